@@ -1,0 +1,118 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Action.hpp"
+
+namespace engine {
+
+float Sequence::total(const std::vector<ActionPtr>& actions) {
+    float sum = 0.0f;
+    for (const auto& a : actions) sum += a->duration();
+    return sum;
+}
+
+Sequence::Sequence(std::vector<ActionPtr> actions)
+    : Action(total(actions)), actions_(std::move(actions)) {
+    float at = 0.0f;
+    for (const auto& a : actions_) {
+        starts_.push_back(at);
+        at += a->duration();
+    }
+}
+
+void Sequence::onStart() {
+    next_ = 0;
+    begun_ = false;
+}
+
+void Sequence::update(float t) {
+    // Every action whose turn has come starts (from the node's state at that moment),
+    // and each one passed over finishes exactly once, in order.
+    const float now = t >= 1.0f ? duration() : t * duration();
+    while (next_ < actions_.size()) {
+        Action& a = *actions_[next_];
+        const float begin = starts_[next_];
+        if (now < begin && t < 1.0f) return;
+        if (!begun_) {
+            begun_ = true;
+            a.start(target(), stoppedFlag());
+            if (isStopped()) return;
+        }
+        const float end = begin + a.duration();
+        const bool finished = t >= 1.0f || now >= end;
+        const float local =
+            finished ? 1.0f : (a.duration() > 0.0f ? (now - begin) / a.duration() : 1.0f);
+        a.update(local);
+        if (isStopped() || !finished) return;
+        ++next_;
+        begun_ = false;
+    }
+}
+
+Spawn::Spawn(std::vector<ActionPtr> actions)
+    : Action([&] {
+          float longest = 0.0f;
+          for (const auto& a : actions) longest = std::max(longest, a->duration());
+          return longest;
+      }()),
+      actions_(std::move(actions)) {}
+
+void Spawn::onStart() {
+    for (auto& a : actions_) a->start(target(), stoppedFlag());
+}
+
+void Spawn::update(float t) {
+    const float now = t * duration();
+    for (auto& a : actions_) {
+        const float d = a->duration();
+        a->update(t >= 1.0f || d <= 0.0f ? 1.0f : std::min(1.0f, now / d));
+        if (isStopped()) return;
+    }
+}
+
+RepeatForever::RepeatForever(ActionPtr inner)
+    : Action(INFINITY), inner_(std::move(inner)) {}
+
+void RepeatForever::onStart() {
+    innerElapsed_ = 0.0;
+    first_ = true;
+    inner_->start(target(), stoppedFlag());
+}
+
+bool RepeatForever::step(float delta) {
+    if (first_) {
+        first_ = false;
+    } else {
+        innerElapsed_ += delta;
+    }
+    const double d = inner_->duration();
+    if (d <= 0.0) {
+        // An instant round: once a frame, never in a loop.
+        inner_->update(1.0f);
+        if (!isStopped()) inner_->start(target(), stoppedFlag());
+        return false;
+    }
+    while (innerElapsed_ >= d) {
+        inner_->update(1.0f);
+        if (isStopped()) return false;
+        innerElapsed_ -= d;
+        inner_->start(target(), stoppedFlag());
+    }
+    inner_->update(static_cast<float>(innerElapsed_ / d));
+    return false;
+}
+
+BackOut::BackOut(ActionPtr inner) : Action(inner->duration()), inner_(std::move(inner)) {}
+
+float BackOut::ease(float t) {
+    if (t >= 1.0f) return 1.0f;
+    constexpr float s = 1.70158f;
+    const float u = t - 1.0f;
+    return u * u * ((s + 1.0f) * u + s) + 1.0f;
+}
+
+void BackOut::onStart() { inner_->start(target(), stoppedFlag()); }
+
+void BackOut::update(float t) { inner_->update(ease(t)); }
+
+}  // namespace engine

@@ -1,0 +1,179 @@
+#include "engine/Node.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "ActionRunner.hpp"
+#include "TimerList.hpp"
+#include "engine/Engine.hpp"
+
+namespace engine {
+
+namespace {
+std::uint64_t nextArrival = 0;
+}
+
+Node::Node() = default;
+
+Node::~Node() {
+    // Children go first, while this node's records still name it.
+    children_.clear();
+    if (Engine* engine = Engine::currentOrNull()) {
+        if (actionEntries_ > 0) engine->actions().forget(*this);
+        if (timerEntries_ > 0) engine->timers().removeAll(*this);
+        if (listenerEntries_ > 0) engine->eventDispatcher().removeListeners(this);
+    }
+}
+
+void Node::adoptChild(std::unique_ptr<Node> child, int z, int tag) {
+    if (!child) return;
+    Node* raw = child.get();
+    raw->parent_ = this;
+    raw->z_ = z;
+    raw->tag_ = tag;
+    raw->arrival_ = ++nextArrival;
+    insertSorted(std::move(child));
+    if (running_) raw->enterTree();
+}
+
+void Node::insertSorted(std::unique_ptr<Node> child) {
+    auto at = std::upper_bound(children_.begin(), children_.end(), child,
+                               [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
+                                   return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
+                               });
+    children_.insert(at, std::move(child));
+}
+
+std::unique_ptr<Node> Node::detachChild(Node* child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const std::unique_ptr<Node>& c) { return c.get() == child; });
+    if (it == children_.end()) return nullptr;
+    std::unique_ptr<Node> owned = std::move(*it);
+    children_.erase(it);
+    owned->parent_ = nullptr;
+    return owned;
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == z_) return;
+    if (parent_ == nullptr) {
+        z_ = z;
+        return;
+    }
+    Node* parent = parent_;
+    std::unique_ptr<Node> self = parent->detachChild(this);
+    z_ = z;
+    parent_ = parent;
+    parent->insertSorted(std::move(self));
+}
+
+void Node::removeFromParent() {
+    if (parent_ == nullptr) return;
+    if (running_) exitTree();
+    cleanupTree();
+    std::unique_ptr<Node> self = parent_->detachChild(this);
+    if (Engine* engine = Engine::currentOrNull()) engine->deferDestruction(std::move(self));
+}
+
+void Node::removeAllChildren() {
+    while (!children_.empty()) children_.back()->removeFromParent();
+}
+
+Node* Node::childByTag(int tag) const {
+    for (const auto& c : children_) {
+        if (c->tag_ == tag) return c.get();
+    }
+    return nullptr;
+}
+
+void Node::cleanupTree() {
+    stopAllActions();
+    unscheduleAll();
+    for (const auto& c : children_) c->cleanupTree();
+}
+
+void Node::enterTree() {
+    running_ = true;
+    onEnter();
+    // A child added by onEnter is entered by adoptChild already.
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (!children_[i]->running_) children_[i]->enterTree();
+    }
+}
+
+void Node::exitTree() {
+    for (const auto& c : children_) {
+        if (c->running_) c->exitTree();
+    }
+    onExit();
+    running_ = false;
+}
+
+void Node::onEnter() {}
+void Node::onExit() {}
+
+Affine Node::nodeToParentTransform() const {
+    // Translate to the position, turn (clockwise for positive degrees), scale, then move
+    // the anchor point to the origin.
+    const double radians = -static_cast<double>(rotation_) * std::numbers::pi / 180.0;
+    const auto cs = static_cast<float>(std::cos(radians));
+    const auto sn = static_cast<float>(std::sin(radians));
+    const float ax = anchor_.x * contentSize_.width;
+    const float ay = anchor_.y * contentSize_.height;
+    Affine t;
+    t.a = cs * scaleX_;
+    t.b = sn * scaleX_;
+    t.c = -sn * scaleY_;
+    t.d = cs * scaleY_;
+    t.tx = position_.x - (t.a * ax + t.c * ay);
+    t.ty = position_.y - (t.b * ax + t.d * ay);
+    return t;
+}
+
+Affine Node::nodeToWorldTransform() const {
+    Affine t = nodeToParentTransform();
+    for (const Node* p = parent_; p != nullptr; p = p->parent_) t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+Affine Node::worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+
+Vec2 Node::convertToNodeSpace(Vec2 world) const { return worldToNodeTransform().apply(world); }
+
+Vec2 Node::convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
+
+Rect Node::boundingBox() const {
+    return nodeToParentTransform().apply(Rect{{0, 0}, contentSize_});
+}
+
+Action* Node::runAction(std::unique_ptr<Action> action) {
+    if (!action) return nullptr;
+    return Engine::current().actions().add(*this, std::move(action));
+}
+
+void Node::stopAllActions() {
+    if (actionEntries_ > 0) Engine::current().actions().stopAll(*this);
+}
+
+std::size_t Node::runningActionCount() const { return static_cast<std::size_t>(actionEntries_); }
+
+std::vector<const Action*> Node::runningActions() const {
+    return Engine::current().actions().actionsOf(*this);
+}
+
+void Node::schedule(TimerCallback callback, float interval) {
+    Engine::current().timers().add(*this, std::move(callback), interval, true);
+}
+
+void Node::scheduleOnce(TimerCallback callback, float delay) {
+    Engine::current().timers().add(*this, std::move(callback), delay, false);
+}
+
+void Node::unscheduleAll() {
+    if (timerEntries_ > 0) Engine::current().timers().removeAll(*this);
+}
+
+std::size_t Node::timerCount() const { return static_cast<std::size_t>(timerEntries_); }
+
+}  // namespace engine
