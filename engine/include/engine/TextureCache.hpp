@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Texture.hpp"
+
+namespace engine {
+
+enum class PngDecoder { Stb, Libpng, Spng };
+
+// The quickest of the three with the decode pool, the way pictures load by default; stb_image
+// is a little quicker on one thread alone (bench/PictureLoadBench.cpp).
+inline constexpr PngDecoder DefaultPngDecoder = PngDecoder::Libpng;
+
+class DecodePool;
+
+// Loads each picture file once, by its plain name under one asset root. Pixels are decoded
+// on a few worker threads that the cache starts on first need and joins when it goes.
+class TextureCache {
+public:
+    TextureCache();
+    ~TextureCache();
+
+    void setAssetRoot(std::filesystem::path root);
+    const std::filesystem::path& assetRoot() const { return root_; }
+
+    // The picture of that name, loaded on first use. A missing or undecodable file gives
+    // one error line naming it and an empty texture (never null); it is not cached, so a
+    // later call tries again. A name with ".." parts or an absolute one counts as missing.
+    // A file whose chunks are whole but whose pixel data is broken fails only in the decode:
+    // that texture keeps its size, its pixels() is nullptr, and the decode logs the line.
+    std::shared_ptr<Texture> load(const std::string& name);
+
+    // Drops every cached texture; nodes keep the textures they show.
+    void clear();
+    bool contains(const std::string& name) const;
+    std::vector<std::string> names() const;  // sorted
+
+    // Which decoder new loads use; for measurements.
+    void setDecoder(PngDecoder decoder) { decoder_ = decoder; }
+    PngDecoder decoder() const { return decoder_; }
+    // Off: pixels are decoded on the calling thread inside load().
+    void setDecodeInBackground(bool on) { background_ = on; }
+
+private:
+    DecodePool* decodePool();  // nullptr when no thread could be started
+
+    std::filesystem::path root_;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+    PngDecoder decoder_ = DefaultPngDecoder;
+    bool background_ = true;
+    std::unique_ptr<DecodePool> pool_;  // started by the first background load
+};
+
+}  // namespace engine

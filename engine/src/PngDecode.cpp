@@ -1,0 +1,241 @@
+#include "PngDecode.hpp"
+
+#include <png.h>
+#include <spng.h>
+
+#include <climits>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
+
+namespace engine {
+
+namespace {
+
+constexpr std::uint8_t Signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+std::uint32_t readBigEndian(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+}
+
+bool isValidFormat(unsigned bitDepth, unsigned colourType) {
+    switch (colourType) {
+        case 0:
+            return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 ||
+                   bitDepth == 16;
+        case 3:
+            return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+        case 2:
+        case 4:
+        case 6:
+            return bitDepth == 8 || bitDepth == 16;
+        default:
+            return false;
+    }
+}
+
+std::size_t pictureBytes(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+
+bool decodeWithStb(std::span<const std::uint8_t> file, int width, int height, PixelBuffer& pixels,
+                   std::string& error) {
+    if (file.size() > INT_MAX) {
+        error = "file too large";
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    PixelBuffer decoded(
+        stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 4));
+    if (!decoded) {
+        error = stbi_failure_reason();
+        return false;
+    }
+    if (w != width || h != height) {
+        error = "size differs from the header";
+        return false;
+    }
+    pixels = std::move(decoded);
+    return true;
+}
+
+struct LibpngInput {
+    std::span<const std::uint8_t> file;
+    std::size_t offset = 0;
+    char message[200] = "";
+};
+
+void readLibpngInput(png_structp png, png_bytep out, std::size_t length) {
+    auto* input = static_cast<LibpngInput*>(png_get_io_ptr(png));
+    if (length > input->file.size() - input->offset) png_error(png, "unexpected end of data");
+    std::memcpy(out, input->file.data() + input->offset, length);
+    input->offset += length;
+}
+
+[[noreturn]] void failLibpng(png_structp png, png_const_charp message) {
+    auto* input = static_cast<LibpngInput*>(png_get_error_ptr(png));
+    std::snprintf(input->message, sizeof input->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void ignoreLibpngWarning(png_structp, png_const_charp) {}
+
+// png_error leaves through longjmp, so nothing in this frame may need a destructor; rows
+// belongs to the caller, which frees it whatever happens.
+bool readLibpngRows(png_structp png, png_infop info, int width, int height, std::uint8_t** rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != static_cast<png_uint_32>(width) ||
+        png_get_image_height(png, info) != static_cast<png_uint_32>(height)) {
+        png_error(png, "size differs from the header");
+    }
+    // The same output as the other two decoders: no gamma, 16 bits cut to their high byte.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    if (png_get_rowbytes(png, info) != stride) png_error(png, "unexpected row size");
+
+    *rows = static_cast<std::uint8_t*>(std::malloc(pictureBytes(width, height)));
+    if (*rows == nullptr) png_error(png, "out of memory");
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            png_read_row(png, *rows + static_cast<std::size_t>(y) * stride, nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+bool decodeWithLibpng(std::span<const std::uint8_t> file, int width, int height,
+                      PixelBuffer& pixels, std::string& error) {
+    LibpngInput input{file};
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, failLibpng, ignoreLibpngWarning);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        error = "out of memory";
+        return false;
+    }
+    png_set_read_fn(png, &input, readLibpngInput);
+    std::uint8_t* rows = nullptr;
+    const bool ok = readLibpngRows(png, info, width, height, &rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    PixelBuffer decoded(rows);
+    if (!ok) {
+        error = input.message;
+        return false;
+    }
+    pixels = std::move(decoded);
+    return true;
+}
+
+bool decodeWithSpng(std::span<const std::uint8_t> file, int width, int height, PixelBuffer& pixels,
+                    std::string& error) {
+    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> context(spng_ctx_new(0), spng_ctx_free);
+    if (!context) {
+        error = "out of memory";
+        return false;
+    }
+    spng_ihdr header{};
+    std::size_t size = 0;
+    int result = spng_set_png_buffer(context.get(), file.data(), file.size());
+    if (result == 0) result = spng_get_ihdr(context.get(), &header);
+    if (result == 0 && (header.width != static_cast<std::uint32_t>(width) ||
+                        header.height != static_cast<std::uint32_t>(height))) {
+        error = "size differs from the header";
+        return false;
+    }
+    if (result == 0) result = spng_decoded_image_size(context.get(), SPNG_FMT_RGBA8, &size);
+    if (result == 0 && size != pictureBytes(width, height)) {
+        error = "unexpected image size";
+        return false;
+    }
+    PixelBuffer decoded;
+    if (result == 0) {
+        decoded.reset(static_cast<std::uint8_t*>(std::malloc(size)));
+        if (!decoded) {
+            error = "out of memory";
+            return false;
+        }
+        result =
+            spng_decode_image(context.get(), decoded.get(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    }
+    if (result != 0) {
+        error = spng_strerror(result);
+        return false;
+    }
+    pixels = std::move(decoded);
+    return true;
+}
+
+}  // namespace
+
+PngHeader readPngHeader(std::span<const std::uint8_t> file) {
+    PngHeader header;
+    if (file.size() < sizeof Signature || std::memcmp(file.data(), Signature, sizeof Signature)) {
+        return header;  // NotPng
+    }
+    header.check = PngCheck::TruncatedOrCorrupt;
+    // Signature, then IHDR: length, type, 13 bytes of data, CRC.
+    constexpr std::size_t HeaderEnd = 8 + 8 + 13 + 4;
+    if (file.size() < HeaderEnd || readBigEndian(&file[8]) != 13 ||
+        std::memcmp(&file[12], "IHDR", 4) != 0) {
+        return header;
+    }
+    const std::uint32_t width = readBigEndian(&file[16]);
+    const std::uint32_t height = readBigEndian(&file[20]);
+    const unsigned bitDepth = file[24], colourType = file[25];
+    const unsigned compression = file[26], filter = file[27], interlace = file[28];
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu ||
+        !isValidFormat(bitDepth, colourType) || compression != 0 || filter != 0 || interlace > 1) {
+        return header;
+    }
+
+    bool hasData = false;
+    std::size_t offset = 8;
+    for (;;) {
+        if (file.size() - offset < 12) return header;
+        const std::uint32_t length = readBigEndian(&file[offset]);
+        if (length > 0x7fffffffu) return header;
+        if (file.size() - offset - 12 < length) return header;
+        const std::uint8_t* type = &file[offset + 4];
+        if (std::memcmp(type, "IDAT", 4) == 0) hasData = true;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        offset += 12 + std::size_t{length};
+    }
+    if (!hasData) return header;
+
+    header.check =
+        width > MaxPictureSide || height > MaxPictureSide ? PngCheck::TooLarge : PngCheck::Ok;
+    header.width = static_cast<int>(width);
+    header.height = static_cast<int>(height);
+    return header;
+}
+
+bool decodePng(PngDecoder decoder, std::span<const std::uint8_t> file, int width, int height,
+               PixelBuffer& pixels, std::string& error) {
+    pixels.reset();
+    switch (decoder) {
+        case PngDecoder::Stb:
+            return decodeWithStb(file, width, height, pixels, error);
+        case PngDecoder::Libpng:
+            return decodeWithLibpng(file, width, height, pixels, error);
+        case PngDecoder::Spng:
+            return decodeWithSpng(file, width, height, pixels, error);
+    }
+    error = "unknown decoder";
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,262 @@
+#include "engine/Action.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "EngineFixture.hpp"
+#include "engine/GridNode.hpp"
+
+using namespace engine;
+using enginetest::EngineTest;
+
+namespace {
+
+class ActionTest : public EngineTest {
+protected:
+    void SetUp() override { scene = stage(); }
+    Node* node() {
+        if (node_ == nullptr) node_ = scene->addChild(std::make_unique<Node>());
+        return node_;
+    }
+    // Runs the action on a fresh node and returns the node after `seconds`.
+    Node* runFor(ActionPtr action, double seconds) {
+        Node* n = node();
+        n->runAction(std::move(action));
+        clock.step();  // the first step: time 0 of the action
+        clock.runFor(seconds);
+        return n;
+    }
+    Scene* scene = nullptr;
+    Node* node_ = nullptr;
+};
+
+}  // namespace
+
+struct ScaleCase {
+    const char* what;
+    double at;
+    float expected;
+};
+
+TEST_F(ActionTest, SequenceOfTwoScalesSplitsAtTheBoundary) {
+    // 0.2 s to 0.9, 0.2 s back to 1.0, from the node's scale at the first step.
+    const ScaleCase cases[] = {
+        {"start", 0.0, 1.0f},   {"half-way down", 0.1, 0.95f}, {"bottom", 0.2, 0.9f},
+        {"half-way up", 0.3, 0.95f}, {"rest", 0.4, 1.0f},      {"after the end", 1.0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        Scene* s = scene;
+        Node* n = s->addChild(std::make_unique<Node>());
+        n->runAction(sequence(scaleTo(0.2f, 0.9f), scaleTo(0.2f, 1.0f)));
+        clock.step();
+        clock.runFor(c.at);
+        EXPECT_NEAR(n->scaleX(), c.expected, 1e-4) << c.what;
+        EXPECT_EQ(n->scaleX(), n->scaleY()) << c.what;
+        n->removeFromParent();
+    }
+}
+
+TEST_F(ActionTest, IntervalActionsReachTheirEndExactly) {
+    Node* n = node();
+    n->setScale(0.123f);
+    const float target = static_cast<float>(static_cast<double>(0.7f) * 0.9);
+    n->runAction(scaleTo(0.15f, target));
+    n->runAction(moveTo(0.3f, {595.0f * 1.125f, 993.0f * (1280.0f / 1136.0f)}));
+    clock.step();
+    clock.runFor(1.0);
+    EXPECT_EQ(n->scaleX(), target);
+    EXPECT_EQ(n->position(), (Vec2{595.0f * 1.125f, 993.0f * (1280.0f / 1136.0f)}));
+    EXPECT_EQ(n->runningActionCount(), 0u);
+}
+
+TEST_F(ActionTest, ScaleToTakesOneValueOrOnePerAxis) {
+    Node* n = node();
+    n->runAction(scaleTo(1.0f, 3.0f, 0.5f));
+    clock.step();
+    clock.runFor(0.5);
+    EXPECT_NEAR(n->scaleX(), 2.0f, 1e-3);
+    EXPECT_NEAR(n->scaleY(), 0.75f, 1e-3);
+    clock.runFor(0.5);
+    EXPECT_EQ(n->scaleX(), 3.0f);
+    EXPECT_EQ(n->scaleY(), 0.5f);
+}
+
+TEST_F(ActionTest, AnActionStartsFromTheStateAtItsFirstStep) {
+    Node* n = node();
+    n->setScale(0.0f);
+    n->runAction(sequence(delay(0.5f), scaleTo(0.5f, 1.0f)));
+    clock.step();
+    clock.runFor(0.25);
+    n->setScale(0.5f);  // changed before the scale-to begins
+    clock.runFor(0.5);  // half of the scale-to
+    EXPECT_NEAR(n->scaleX(), 0.75f, 1e-3);
+}
+
+TEST_F(ActionTest, RotateByIsRelativeAndSpawnRunsTogether) {
+    Node* n = node();
+    n->setRotation(30);
+    n->setScale(0.0f);
+    n->runAction(spawn(rotateBy(1.0f, 180), scaleTo(0.5f, 1.0f)));
+    clock.step();
+    clock.runFor(0.5);
+    EXPECT_NEAR(n->rotation(), 120, 1e-3);
+    EXPECT_EQ(n->scaleX(), 1.0f);
+    clock.runFor(0.5);
+    EXPECT_EQ(n->rotation(), 210);
+}
+
+TEST_F(ActionTest, RepeatForeverCarriesTimeOverIntoTheNextRound) {
+    // Rounds of 0.5 s: a frame that crosses the end of a round keeps its remainder.
+    Node* n = node();
+    n->runAction(repeatForever(sequence(scaleTo(0.25f, 2.0f), scaleTo(0.25f, 1.0f))));
+    engine.frameStep(0.0f);
+    engine.frameStep(0.6f);  // 0.1 s into the second round
+    EXPECT_NEAR(n->scaleX(), 1.4f, 1e-4);
+    engine.frameStep(1.05f);  // two rounds later, 0.15 s in
+    EXPECT_NEAR(n->scaleX(), 1.6f, 1e-4);
+    int rounds = 0;
+    Node* m = scene->addChild(std::make_unique<Node>());
+    m->runAction(repeatForever(sequence(delay(0.1f), callBack([&] { ++rounds; }))));
+    clock.step();
+    clock.runFor(1.0);
+    EXPECT_EQ(rounds, 10);
+}
+
+TEST(BackOutTest, OvershootsAndSettles) {
+    EXPECT_EQ(BackOut::ease(0.0f), 0.0f);
+    EXPECT_EQ(BackOut::ease(1.0f), 1.0f);
+    float peak = 0;
+    for (int i = 0; i <= 100; ++i) peak = std::max(peak, BackOut::ease(static_cast<float>(i) / 100));
+    EXPECT_GT(peak, 1.09f);  // about 10 % beyond the end
+    EXPECT_LT(peak, 1.11f);
+}
+
+TEST_F(ActionTest, BackOutMoveOvershootsItsTarget) {
+    Node* n = node();
+    n->setPosition(310, 2000);
+    n->runAction(backOut(moveTo(1.0f, {310, 721})));
+    clock.step();
+    float lowest = 2000;
+    for (int i = 0; i < 60; ++i) {
+        clock.step();
+        lowest = std::min(lowest, n->position().y);
+    }
+    EXPECT_LT(lowest, 721.0f);
+    EXPECT_EQ(n->position(), (Vec2{310, 721}));
+}
+
+TEST_F(ActionTest, ActionsAreHeldOffStageAndStartOnTheFirstFrameOnStage) {
+    auto offStage = std::make_unique<Node>();
+    int calls = 0;
+    offStage->runAction(sequence(callBack([&] { ++calls; })));
+    offStage->setScale(0.0f);
+    offStage->runAction(scaleTo(0.5f, 1.0f));
+    clock.runFor(2.0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(offStage->scaleX(), 0.0f);
+    Node* n = scene->addChild(std::move(offStage));
+    clock.step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(n->scaleX(), 0.0f) << "the first step consumes no time";
+    clock.runFor(0.25);
+    EXPECT_NEAR(n->scaleX(), 0.5f, 1e-3);
+}
+
+TEST_F(ActionTest, LaterActionsWriteLastWithinAFrame) {
+    Node* n = node();
+    n->runAction(moveTo(1.0f, {100, 0}));
+    n->runAction(moveTo(1.0f, {0, 100}));
+    clock.step();
+    clock.runFor(0.5);
+    EXPECT_NEAR(n->position().x, 0, 1e-3);
+    EXPECT_NEAR(n->position().y, 50, 1e-3);
+}
+
+TEST_F(ActionTest, StopAllActionsEndsEveryRunOfTheNode) {
+    Node* n = node();
+    n->runAction(moveTo(1.0f, {100, 0}));
+    n->runAction(repeatForever(rotateBy(1.0f, 90)));
+    clock.step();
+    EXPECT_EQ(n->runningActionCount(), 2u);
+    n->stopAllActions();
+    const Vec2 at = n->position();
+    clock.runFor(0.5);
+    EXPECT_EQ(n->position(), at);
+    EXPECT_EQ(n->runningActionCount(), 0u);
+}
+
+TEST_F(ActionTest, FrameAnimationShowsEachPictureAndStaysOnTheLast) {
+    auto owned = picture(60, 40, "first");
+    Picture* eye = scene->addChild(std::move(owned));
+    const std::vector<std::string> frames = {"a.png", "a.png", "b.png"};
+    eye->runAction(std::make_unique<FrameAnimation>(frames, 0.3f));
+    clock.step();
+    EXPECT_EQ(eye->pictureName(), "a.png");
+    clock.runFor(0.65);
+    EXPECT_EQ(eye->pictureName(), "b.png");
+    clock.runFor(1.0);
+    EXPECT_EQ(eye->pictureName(), "b.png") << "the first frame is not restored";
+}
+
+TEST_F(ActionTest, RemoveSelfEndsTheRunAndTheNodesTimers) {
+    Node* n = node();
+    int after = 0, ticks = 0;
+    n->schedule([&](float) { ++ticks; }, 0.1f);
+    n->runAction(sequence(delay(0.2f), removeSelf(), callBack([&] { ++after; })));
+    clock.step();
+    clock.runFor(1.0);
+    EXPECT_EQ(after, 0) << "nothing of the sequence runs after the node left";
+    EXPECT_LE(ticks, 2);
+    EXPECT_TRUE(scene->children().empty());
+}
+
+TEST_F(ActionTest, CallBacksMayChangeAnythingDuringTheWalk) {
+    // Each call-back does something that would break a naive walk over the actions.
+    Node* a = node();
+    Node* b = scene->addChild(std::make_unique<Node>());
+    int bSteps = 0, started = 0;
+    b->runAction(repeatForever(sequence(delay(0.01f), callBack([&] { ++bSteps; }))));
+    a->runAction(sequence(delay(0.1f), callBack([&] {
+                              b->removeFromParent();  // a node whose run comes later
+                              for (int i = 0; i < 100; ++i) {
+                                  Node* c = scene->addChild(std::make_unique<Node>());
+                                  c->runAction(callBack([&] { ++started; }));
+                                  c->scheduleOnce([](float) {}, 0.1f);
+                              }
+                              a->stopAllActions();
+                              a->runAction(moveTo(0.1f, {5, 5}));
+                              engine.replaceScene(Scene::create());
+                          }),
+                          callBack([] { FAIL() << "stopped runs go no further"; })));
+    clock.step();
+    clock.runFor(0.1);
+    const int stepsAtRemoval = bSteps;
+    EXPECT_EQ(started, 100) << "runs started in a call-back step in the same frame";
+    clock.runFor(0.2);
+    EXPECT_EQ(bSteps, stepsAtRemoval);
+}
+
+TEST_F(ActionTest, WaveEffectMovesTheGridVertices) {
+    GridNode* grid = scene->addChild(GridNode::create(), 2);
+    grid->runAction(repeatForever(sequence(std::make_unique<WaveEffect>(20.0f, 15, 10, 8, 7.0f))));
+    clock.step();
+    ASSERT_TRUE(grid->hasGrid());
+    EXPECT_EQ(grid->gridCols(), 15);
+    EXPECT_EQ(grid->gridRows(), 10);
+    clock.runFor(1.0);
+    float most = 0;
+    for (int i = 0; i <= 15; ++i) {
+        for (int j = 0; j <= 10; ++j) {
+            const Vec3 v = grid->vertex(i, j);
+            const Vec3 o = grid->originalVertex(i, j);
+            EXPECT_EQ(v.x, o.x);
+            EXPECT_EQ(v.y, o.y);
+            EXPECT_LE(std::abs(v.z), 7.0f);
+            most = std::max(most, std::abs(v.z));
+        }
+    }
+    EXPECT_GT(most, 1.0f);
+    EXPECT_EQ(grid->originalVertex(15, 10).x, 640.0f);
+    EXPECT_EQ(grid->originalVertex(15, 10).y, 1136.0f);
+}

@@ -1,0 +1,193 @@
+#include "engine/Node.hpp"
+
+#include <gtest/gtest.h>
+
+#include "EngineFixture.hpp"
+#include "engine/GridNode.hpp"
+#include "engine/Menu.hpp"
+#include "engine/TextLabel.hpp"
+
+using namespace engine;
+using enginetest::EngineTest;
+
+using NodeTest = EngineTest;
+
+TEST_F(NodeTest, Defaults) {
+    Node node;
+    EXPECT_EQ(node.tag(), NoTag);
+    EXPECT_TRUE(node.isVisible());
+    EXPECT_EQ(node.opacity(), 255);
+    EXPECT_EQ(node.scaleX(), 1.0f);
+    EXPECT_EQ(node.rotation(), 0.0f);
+    EXPECT_EQ(node.localZOrder(), 0);
+    EXPECT_FALSE(node.isRunning());
+}
+
+TEST_F(NodeTest, PicturesLabelsAndItemsAnchorAtTheCentreContainersAtTheCorner) {
+    const Vec2 centre{0.5f, 0.5f}, corner{0, 0};
+    EXPECT_EQ(picture(10, 10)->anchorPoint(), centre);
+    EXPECT_EQ(TextLabel::create("a", "f.ttf", 10)->anchorPoint(), centre);
+    EXPECT_EQ(ImageMenuItem::create("missing.png", "missing.png", nullptr)->anchorPoint(), centre);
+    const Size window{640, 1136};
+    auto scene = Scene::create();
+    auto layer = std::make_unique<Layer>();
+    auto grid = GridNode::create();
+    auto menu = Menu::create({});
+    for (const Node* n : {static_cast<Node*>(scene.get()), static_cast<Node*>(layer.get()),
+                          static_cast<Node*>(grid.get()), static_cast<Node*>(menu.get())}) {
+        EXPECT_EQ(n->anchorPoint(), corner);
+        EXPECT_EQ(n->contentSize(), window);
+    }
+}
+
+TEST_F(NodeTest, ChildrenInAscendingZThenArrival) {
+    Node parent;
+    Node* a = parent.addChild(std::make_unique<Node>(), 2);
+    Node* b = parent.addChild(std::make_unique<Node>(), 0);
+    Node* c = parent.addChild(std::make_unique<Node>(), 2);
+    Node* d = parent.addChild(std::make_unique<Node>(), 1);
+    auto order = [&] {
+        std::vector<Node*> v;
+        for (const auto& ch : parent.children()) v.push_back(ch.get());
+        return v;
+    };
+    EXPECT_EQ(order(), (std::vector<Node*>{b, d, a, c}));
+    b->setLocalZOrder(3);
+    EXPECT_EQ(order(), (std::vector<Node*>{d, a, c, b}));
+    EXPECT_EQ(a->parent(), &parent);
+}
+
+TEST_F(NodeTest, TagsFindChildren) {
+    Node parent;
+    Node* tagged = parent.addChild(std::make_unique<Node>(), 0, 7);
+    EXPECT_EQ(parent.childByTag(7), tagged);
+    EXPECT_EQ(parent.childByTag(3), nullptr);
+}
+
+TEST_F(NodeTest, EnteringAndLeavingTheStagePropagate) {
+    Scene* scene = stage();
+    auto branch = std::make_unique<Node>();
+    Node* leaf = branch->addChild(std::make_unique<Node>());
+    EXPECT_FALSE(leaf->isRunning());
+    Node* b = scene->addChild(std::move(branch));
+    EXPECT_TRUE(b->isRunning());
+    EXPECT_TRUE(leaf->isRunning());
+    Node* late = b->addChild(std::make_unique<Node>());
+    EXPECT_TRUE(late->isRunning());
+    b->removeFromParent();  // destroyed at the end of the next frame step
+    EXPECT_FALSE(leaf->isRunning());
+    EXPECT_FALSE(late->isRunning());
+    EXPECT_EQ(b->parent(), nullptr);
+}
+
+TEST_F(NodeTest, RemovedNodesLiveUntilTheEndOfTheFrameStep) {
+    Scene* scene = stage();
+    int destroyed = 0;
+    Node* n = scene->addChild(std::make_unique<enginetest::Tracked>(&destroyed));
+    n->removeFromParent();
+    EXPECT_EQ(destroyed, 0);
+    clock.step();
+    EXPECT_EQ(destroyed, 1);
+}
+
+struct TransformCase {
+    Vec2 position;
+    float scaleX, scaleY, rotation;
+    Vec2 anchor;
+    Size size;
+    Vec2 local;         // a point in the node's space
+    Vec2 parentPoint;   // where it lands in the parent's space
+    Rect box;           // the bounding box in the parent's space
+};
+
+TEST_F(NodeTest, TransformsAndBoundingBoxes) {
+    const TransformCase cases[] = {
+        // Centre-anchored picture, no scale: the box is centred on the position.
+        {{100, 50}, 1, 1, 0, {0.5f, 0.5f}, {40, 20}, {0, 0}, {80, 40}, {{80, 40}, {40, 20}}},
+        // Scaled per axis.
+        {{100, 50}, 2, 0.5f, 0, {0.5f, 0.5f}, {40, 20}, {40, 20}, {140, 55}, {{60, 45}, {80, 10}}},
+        // A quarter turn clockwise: local +x points down on screen.
+        {{0, 0}, 1, 1, 90, {0, 0}, {40, 20}, {10, 0}, {0, -10}, {{0, -40}, {20, 40}}},
+        // Lower-left anchor, scale 0.5.
+        {{10, 10}, 0.5f, 0.5f, 0, {0, 0}, {100, 100}, {100, 100}, {60, 60}, {{10, 10}, {50, 50}}},
+    };
+    for (const auto& c : cases) {
+        Node n;
+        n.setPosition(c.position);
+        n.setScale(c.scaleX, c.scaleY);
+        n.setRotation(c.rotation);
+        n.setAnchorPoint(c.anchor);
+        n.setContentSize(c.size);
+        const Vec2 p = n.nodeToParentTransform().apply(c.local);
+        EXPECT_NEAR(p.x, c.parentPoint.x, 1e-4);
+        EXPECT_NEAR(p.y, c.parentPoint.y, 1e-4);
+        const Rect box = n.boundingBox();
+        EXPECT_NEAR(box.minX(), c.box.minX(), 1e-4);
+        EXPECT_NEAR(box.minY(), c.box.minY(), 1e-4);
+        EXPECT_NEAR(box.maxX(), c.box.maxX(), 1e-4);
+        EXPECT_NEAR(box.maxY(), c.box.maxY(), 1e-4);
+    }
+}
+
+TEST_F(NodeTest, WorldAndNodeSpaceAreInverse) {
+    Scene* scene = stage();
+    Node* board = scene->addChild(std::make_unique<Node>());
+    board->setContentSize({640, 1150});
+    board->setPosition(321, 605);
+    board->setScale(0.93f);
+    Node* child = board->addChild(std::make_unique<Node>());
+    child->setPosition(220, 895);
+    const Vec2 world = child->convertToWorldSpace({0, 0});
+    const Vec2 back = board->convertToNodeSpace(world);
+    EXPECT_NEAR(back.x, 220, 1e-3);
+    EXPECT_NEAR(back.y, 895, 1e-3);
+    EXPECT_NEAR(world.x, 321 + (220 - 320) * 0.93f, 1e-3);
+    EXPECT_NEAR(world.y, 605 + (895 - 575) * 0.93f, 1e-3);
+}
+
+TEST(RectTest, ContainmentIncludesTheEdges) {
+    const Rect r{{10, 20}, {30, 40}};
+    for (Vec2 p : {Vec2{10, 20}, Vec2{40, 60}, Vec2{10, 60}, Vec2{25, 40}}) {
+        EXPECT_TRUE(r.containsPoint(p)) << p.x << "," << p.y;
+    }
+    for (Vec2 p : {Vec2{9.99f, 30}, Vec2{40.01f, 30}, Vec2{20, 19.99f}, Vec2{20, 60.01f}}) {
+        EXPECT_FALSE(r.containsPoint(p)) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(NodeTest, PictureSizeFollowsItsPicture) {
+    auto p = picture(100, 40);
+    EXPECT_EQ(p->contentSize(), (Size{100, 40}));
+    std::vector<std::uint8_t> px(30 * 20 * 4, 0);
+    p->setTexture(Texture::fromPixels("other", 30, 20, px.data()));
+    EXPECT_EQ(p->contentSize(), (Size{30, 20}));
+    EXPECT_EQ(p->pictureName(), "other");
+}
+
+TEST_F(NodeTest, AMissingPictureLogsOnceAndShowsNothing) {
+    enginetest::LogCapture log;
+    auto p = Picture::create("no_such_picture.png");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->contentSize(), (Size{0, 0}));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].priority, LogPriority::Error);
+    EXPECT_NE(log.lines()[0].text.find("no_such_picture.png"), std::string::npos);
+}
+
+TEST_F(NodeTest, LabelsKeepTheirSettings) {
+    auto label = TextLabel::create("Complete..!", "Arial Bold.ttf", 70, {0, 0}, TextHAlign::Left,
+                                   TextVAlign::Top);
+    label->setColor({255, 255, 255});
+    label->setHAlign(TextHAlign::Center);
+    label->enableOutline({255, 255, 255, 255}, 1);
+    EXPECT_EQ(label->text(), "Complete..!");
+    EXPECT_EQ(label->fontFile(), "Arial Bold.ttf");
+    EXPECT_EQ(label->fontSize(), 70);
+    EXPECT_EQ(label->dimensions(), (Size{0, 0}));
+    EXPECT_EQ(label->hAlign(), TextHAlign::Center);
+    EXPECT_EQ(label->vAlign(), TextVAlign::Top);
+    EXPECT_EQ(label->color(), (Color3B{255, 255, 255}));
+    EXPECT_TRUE(label->hasOutline());
+    EXPECT_EQ(label->outlineSize(), 1);
+    EXPECT_GT(label->contentSize().width, 0);
+}

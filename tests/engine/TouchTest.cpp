@@ -1,0 +1,184 @@
+#include "engine/Touch.hpp"
+
+#include <gtest/gtest.h>
+
+#include "EngineFixture.hpp"
+#include "engine/Menu.hpp"
+
+using namespace engine;
+using enginetest::EngineTest;
+
+namespace {
+
+class TouchTest : public EngineTest {
+protected:
+    void SetUp() override { scene = stage(); }
+
+    // A listener on `node` that appends `name` to `log` on each call-back.
+    TouchListener* listen(Node* node, const std::string& name) {
+        auto l = std::make_unique<TouchListener>();
+        auto record = [this, name](const char* phase) {
+            return [this, name, phase](const std::vector<const Touch*>& touches, TouchEvent&) {
+                EXPECT_FALSE(touches.empty());
+                log.push_back(name + ":" + phase);
+            };
+        };
+        l->onTouchesBegan = record("began");
+        l->onTouchesMoved = record("moved");
+        l->onTouchesEnded = record("ended");
+        l->onTouchesCancelled = record("cancelled");
+        return engine.eventDispatcher().addListener(std::move(l), node);
+    }
+    void touch(TouchPhase phase, Vec2 view = {10, 10}) { engine.handleTouches(phase, {{0, view}}); }
+
+    Scene* scene = nullptr;
+    std::vector<std::string> log;
+};
+
+}  // namespace
+
+TEST_F(TouchTest, DeliversEveryPhaseWithTheTouchesOfTheEvent) {
+    Node* n = scene->addChild(std::make_unique<Node>());
+    std::vector<Touch> seen;
+    auto l = std::make_unique<TouchListener>();
+    l->onTouchesBegan = [&](const std::vector<const Touch*>& touches, TouchEvent& e) {
+        EXPECT_EQ(e.phase(), TouchPhase::Began);
+        for (const Touch* t : touches) seen.push_back(*t);
+    };
+    engine.eventDispatcher().addListener(std::move(l), n);
+    engine.handleTouches(TouchPhase::Began, {{3, {10, 20}}, {4, {30, 40}}});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].id, 3);
+    EXPECT_EQ(seen[0].locationInView, (Vec2{10, 20}));
+    EXPECT_EQ(engine.convertToWorld(seen[1].locationInView), (Vec2{30, 1096}));
+    listen(n, "n");
+    for (TouchPhase p : {TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled}) touch(p);
+    EXPECT_EQ(log, (std::vector<std::string>{"n:moved", "n:ended", "n:cancelled"}));
+}
+
+TEST_F(TouchTest, ReceivesOnlyOnStageEnabledAndNotPaused) {
+    auto offStage = std::make_unique<Node>();
+    TouchListener* l = listen(offStage.get(), "n");
+    touch(TouchPhase::Began);
+    EXPECT_TRUE(log.empty()) << "off stage";
+    Node* n = scene->addChild(std::move(offStage));
+    touch(TouchPhase::Began);
+    EXPECT_EQ(log.size(), 1u);
+    l->setEnabled(false);
+    touch(TouchPhase::Began);
+    EXPECT_EQ(log.size(), 1u) << "disabled";
+    l->setEnabled(true);
+    engine.eventDispatcher().pauseListeners(n);
+    touch(TouchPhase::Began);
+    EXPECT_EQ(log.size(), 1u) << "paused";
+    engine.eventDispatcher().resumeListeners(n);
+    touch(TouchPhase::Began);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(TouchTest, APausedListenerStaysDeafWhenItsEnabledFlagIsSet) {
+    Node* screen = scene->addChild(std::make_unique<Node>());
+    Node* child = screen->addChild(std::make_unique<Node>());
+    TouchListener* own = listen(screen, "screen");
+    listen(child, "child");
+    own->setEnabled(false);
+    engine.eventDispatcher().pauseListeners(screen);
+    EXPECT_FALSE(own->isEnabled()) << "pausing leaves the flag alone";
+    own->setEnabled(true);
+    EXPECT_TRUE(own->isPaused());
+    touch(TouchPhase::Began);
+    EXPECT_EQ(log, std::vector<std::string>{"child:began"}) << "children are not paused";
+    engine.eventDispatcher().resumeListeners(screen);
+    EXPECT_TRUE(own->isEnabled());
+}
+
+TEST_F(TouchTest, ListenersGoAwayWithTheirNode) {
+    Node* n = scene->addChild(std::make_unique<Node>());
+    listen(n, "n");
+    n->removeFromParent();
+    clock.step();
+    touch(TouchPhase::Began);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TouchTest, FrontMostFirstInDrawingOrder) {
+    Node* back = scene->addChild(std::make_unique<Node>(), 0);
+    Node* front = scene->addChild(std::make_unique<Node>(), 5);
+    Node* middle = scene->addChild(std::make_unique<Node>(), 0);
+    Node* inner = back->addChild(std::make_unique<Node>());
+    listen(back, "back");
+    listen(front, "front");
+    listen(middle, "middle");
+    listen(inner, "inner");
+    listen(scene, "scene");
+    touch(TouchPhase::Began);
+    EXPECT_EQ(log, (std::vector<std::string>{"front:began", "middle:began", "inner:began",
+                                             "back:began", "scene:began"}));
+}
+
+namespace {
+
+class MenuTest : public TouchTest {
+protected:
+    void SetUp() override {
+        TouchTest::SetUp();
+        std::vector<std::unique_ptr<ImageMenuItem>> items;
+        for (int i = 0; i < 2; ++i) {
+            std::vector<std::uint8_t> px(90 * 90 * 4, 255);
+            auto normal = Texture::fromPixels("item.png", 90, 90, px.data());
+            auto item = std::make_unique<ImageMenuItem>(
+                normal, normal, [this, i](ImageMenuItem*) { activated.push_back(i); });
+            item->setPosition(100.0f + 200.0f * static_cast<float>(i), 100);
+            items.push_back(std::move(item));
+        }
+        screen = scene->addChild(std::make_unique<Node>());
+        panel = screen->addChild(std::make_unique<Node>());
+        panel->setAnchorPoint({0, 0});
+        panel->setPosition(50, 50);
+        menu = panel->addChild(Menu::create(std::move(items)));
+        listen(screen, "screen");
+    }
+    // View point of a world point.
+    Vec2 view(float x, float y) const { return {x, 1136 - y}; }
+    Node* screen = nullptr;
+    Node* panel = nullptr;
+    Menu* menu = nullptr;
+    std::vector<int> activated;
+};
+
+}  // namespace
+
+TEST_F(MenuTest, ItemsTakeZInOrder) {
+    ASSERT_EQ(menu->children().size(), 2u);
+    EXPECT_EQ(menu->children()[0]->localZOrder(), 0);
+    EXPECT_EQ(menu->children()[1]->localZOrder(), 1);
+}
+
+TEST_F(MenuTest, ATapOnAnItemActivatesItAndIsClaimed) {
+    touch(TouchPhase::Began, view(150, 150));  // item 0 at world (150, 150)
+    EXPECT_NE(menu->selectedItem(), nullptr);
+    touch(TouchPhase::Ended, view(150, 150));
+    EXPECT_EQ(activated, std::vector<int>{0});
+    EXPECT_TRUE(log.empty()) << "the screen behind does not see a claimed touch";
+    touch(TouchPhase::Began, view(350, 150));
+    touch(TouchPhase::Ended, view(350, 150));
+    EXPECT_EQ(activated, (std::vector<int>{0, 1}));
+}
+
+TEST_F(MenuTest, MovingOffDeselectsAndNothingActivates) {
+    touch(TouchPhase::Began, view(150, 150));
+    touch(TouchPhase::Moved, view(600, 600));
+    EXPECT_EQ(menu->selectedItem(), nullptr);
+    touch(TouchPhase::Ended, view(600, 600));
+    EXPECT_TRUE(activated.empty());
+    touch(TouchPhase::Began, view(600, 600));  // not on an item: the screen gets it
+    EXPECT_EQ(log, std::vector<std::string>{"screen:began"});
+}
+
+TEST_F(MenuTest, WorksWhileTheScreensListenersArePaused) {
+    engine.eventDispatcher().pauseListeners(screen);
+    touch(TouchPhase::Began, view(150 - 45, 150 + 45));  // the item's corner counts
+    touch(TouchPhase::Ended, view(150 - 45, 150 + 45));
+    EXPECT_EQ(activated, std::vector<int>{0});
+    EXPECT_TRUE(log.empty());
+}
