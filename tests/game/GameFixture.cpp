@@ -1,0 +1,187 @@
+#include "game/GameFixture.hpp"
+
+#include <png.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include "platform/LibraryLoad.hpp"
+#include "screens/LevelScreen.hpp"
+#include "screens/LoadingScreen.hpp"
+#include "screens/MainMenu.hpp"
+#include "support/JavaHost.hpp"
+
+namespace gametest {
+
+namespace {
+
+struct PictureFixture {
+    const char* name;
+    int width;
+    int height;
+};
+
+const PictureFixture FrontPictures[] = {
+    {"lodding_screen.png", 40, 71}, {"Title.png", 200, 90},
+    {"SPlash_BG.png", 40, 71},      {"Splash_light.png", 30, 50},
+    {"PLay_BT.png", 180, 140},      {"BT_More.png", 120, 100},
+    {"Spl_Like.png", 110, 130},     {"Splash_bird.png", 80, 60},
+    {"Splash_house.png", 90, 100},  {"Splash_perashut.png", 100, 130},
+    {"Splash_tiger.png", 100, 110}, {"Star_2.png", 20, 24},
+    {"Level_bg.png", 40, 71},       {"Level_Icon.png", 280, 320},
+    {"Level_button.png", 30, 8},    {"BT_Back.png", 100, 80},
+    {"NextBtn.png", 60, 50},        {"PrivBtn.png", 60, 50},
+};
+
+constexpr int LevelObjectWidth = 12;
+constexpr int LevelObjectHeight = 10;
+
+std::map<std::string, engine::Size> allPictureSizes() {
+    std::map<std::string, engine::Size> sizes;
+    for (const PictureFixture& picture : FrontPictures) {
+        sizes[picture.name] = {static_cast<float>(picture.width),
+                               static_cast<float>(picture.height)};
+    }
+    for (int n = 1; n <= LevelCardCount; ++n) {
+        sizes["Level_Object_" + std::to_string(n) + ".png"] = {LevelObjectWidth, LevelObjectHeight};
+    }
+    return sizes;
+}
+
+const std::map<std::string, engine::Size>& pictureSizes() {
+    static const std::map<std::string, engine::Size> sizes = allPictureSizes();
+    return sizes;
+}
+
+}  // namespace
+
+void writePng(const std::filesystem::path& file, int width, int height) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) {
+        throw std::runtime_error("cannot open " + file.string());
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    // Rows live outside the jump's reach, so nothing leaks when libpng bails out.
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 4, 0xff);
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(out);
+        throw std::runtime_error("cannot write " + file.string());
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+}
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "game-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+engine::Size pictureSize(const std::string& name) {
+    const auto& sizes = pictureSizes();
+    const auto it = sizes.find(name);
+    if (it == sizes.end()) {
+        throw std::invalid_argument("no fixture picture " + name);
+    }
+    return it->second;
+}
+
+int framesFor(float seconds) {
+    return static_cast<int>(std::ceil(static_cast<double>(seconds) / FrameSeconds));
+}
+
+Scales scalesFor(engine::Size window) {
+    const float scaleX = window.width / 640.0f;
+    const float scaleY = window.height / 1136.0f;
+    return {scaleX, scaleY, scaleX < scaleY ? scaleX : scaleY};
+}
+
+engine::Vec2 perAxis(engine::Size window, float x, float y) {
+    const Scales s = scalesFor(window);
+    return {x * s.scaleX, y * s.scaleY};
+}
+
+engine::Vec2 uniform(engine::Size window, float x, float y) {
+    const Scales s = scalesFor(window);
+    const float shift = s.scaleX > s.scaleMin ? (s.scaleX - s.scaleMin) * 320.0f : 0.0f;
+    return {x * s.scaleMin + shift, y * s.scaleMin};
+}
+
+std::string screenNameOf(const engine::Scene& scene) {
+    if (scene.children().size() != 1) {
+        return "";
+    }
+    const engine::Node* screen = scene.children().front().get();
+    if (dynamic_cast<const LoadingScreen*>(screen) != nullptr) return "LoadingScreen";
+    if (dynamic_cast<const MainMenu*>(screen) != nullptr) return "MainMenu";
+    if (dynamic_cast<const LevelScreen*>(screen) != nullptr) return "LevelScreen";
+    return "";
+}
+
+GameTest::GameTest(engine::Size window) : engine(window), clock(engine, FrameSeconds) {
+    for (const auto& [name, size] : pictureSizes()) {
+        writePng(assets.path() / name, static_cast<int>(size.width), static_cast<int>(size.height));
+    }
+    engine.textureCache().setAssetRoot(assets.path());
+    engine.textureCache().setDecodeInBackground(false);
+    engine.setSceneChangeObserver(
+        [this](engine::Scene& scene) { shownScreens.push_back(screenNameOf(scene)); });
+}
+
+void GameTest::SetUp() {
+    // The front screens hide the banner through the host activity class.
+    platform::setJavaVm(testsupport::javaVm());
+    testsupport::takeHostCalls();
+}
+
+void GameTest::writePicture(const std::string& name, int width, int height) {
+    writePng(assets.path() / name, width, height);
+}
+
+engine::RecordingAudioPlayer& GameTest::audio() {
+    return dynamic_cast<engine::RecordingAudioPlayer&>(engine.audio());
+}
+
+std::vector<engine::AudioCall> GameTest::takeAudioCalls() {
+    std::vector<engine::AudioCall> calls = audio().calls();
+    audio().clearCalls();
+    return calls;
+}
+
+std::vector<std::string> GameTest::takeHostCalls() { return testsupport::takeHostCalls(); }
+
+engine::Vec2 GameTest::toView(engine::Vec2 world) const {
+    return {world.x, engine.windowSize().height - world.y};
+}
+
+void GameTest::touchDown(engine::Vec2 world) {
+    engine.handleTouches(engine::TouchPhase::Began, {{0, toView(world)}});
+}
+
+void GameTest::tap(engine::Vec2 world) {
+    touchDown(world);
+    engine.handleTouches(engine::TouchPhase::Ended, {{0, toView(world)}});
+}
+
+}  // namespace gametest
