@@ -1,0 +1,190 @@
+#include "desktop/Command.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace host {
+
+namespace {
+
+// More frames than this in one command is a typing slip: over 160 days at 60 Hz.
+constexpr std::int64_t MaxFrames = 1'000'000'000;
+constexpr double MaxSeconds = 1e7;
+
+std::string_view trim(std::string_view s) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> splitWords(std::string_view s) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        if (i > start) words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
+std::optional<std::int64_t> readInteger(std::string_view word) {
+    std::int64_t value = 0;
+    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> readNumber(std::string_view word) {
+    double value = 0;
+    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string quoted(std::string_view s) {
+    // Built by appends: GCC 12 warns falsely (-Wrestrict) on "\"" + std::string at -O2.
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
+
+ParsedLine fail(std::string message) {
+    ParsedLine result;
+    result.status = ParsedLine::Status::Error;
+    result.error = std::move(message);
+    return result;
+}
+
+ParsedLine ok(Command command) {
+    ParsedLine result;
+    result.status = ParsedLine::Status::Command;
+    result.command = std::move(command);
+    return result;
+}
+
+struct TouchWord {
+    std::string_view word;
+    engine::TouchPhase phase;
+};
+constexpr TouchWord TouchWords[] = {
+    {"down", engine::TouchPhase::Began},
+    {"move", engine::TouchPhase::Moved},
+    {"up", engine::TouchPhase::Ended},
+    {"cancel", engine::TouchPhase::Cancelled},
+};
+
+// "X Y" pairs in view pixels; `what` names the command in messages.
+std::optional<std::string> readPoint(std::string_view what, std::string_view xWord,
+                                     std::string_view yWord, engine::Vec2& point) {
+    const auto x = readNumber(xWord);
+    if (!x) return std::string(what) + ": x " + quoted(xWord) + " is not a number";
+    const auto y = readNumber(yWord);
+    if (!y) return std::string(what) + ": y " + quoted(yWord) + " is not a number";
+    point = {static_cast<float>(*x), static_cast<float>(*y)};
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedLine parseCommandLine(std::string_view line) {
+    line = trim(line);
+    if (line.empty() || line.front() == '#') return {};
+    const std::vector<std::string_view> words = splitWords(line);
+    const std::string_view word = words.front();
+    const std::size_t arguments = words.size() - 1;
+    Command command;
+    command.word = std::string(word);
+
+    const auto simple = [&](Command::Kind kind) -> ParsedLine {
+        if (arguments != 0) return fail(command.word + " takes no arguments");
+        command.kind = kind;
+        return ok(std::move(command));
+    };
+
+    if (word == "frames") {
+        if (arguments != 1) return fail("frames takes one whole number: frames N");
+        const auto n = readInteger(words[1]);
+        if (!n) return fail("frames: " + quoted(words[1]) + " is not a whole number");
+        if (*n < 0)
+            return fail("frames: the count must not be negative, got " + std::string(words[1]));
+        if (*n > MaxFrames) return fail("frames: " + std::string(words[1]) + " is too many");
+        command.kind = Command::Kind::Frames;
+        command.frames = *n;
+        return ok(std::move(command));
+    }
+    if (word == "wait") {
+        if (arguments != 1) return fail("wait takes one number of seconds: wait S");
+        const auto s = readNumber(words[1]);
+        if (!s) return fail("wait: " + quoted(words[1]) + " is not a number of seconds");
+        if (*s < 0)
+            return fail("wait: the time must not be negative, got " + std::string(words[1]));
+        if (*s > MaxSeconds) return fail("wait: " + std::string(words[1]) + " seconds is too long");
+        command.kind = Command::Kind::Wait;
+        command.seconds = *s;
+        return ok(std::move(command));
+    }
+    for (const TouchWord& touchWord : TouchWords) {
+        if (word != touchWord.word) continue;
+        if (arguments == 0 || arguments % 3 != 0) {
+            return fail(command.word + " takes touches as ID X Y [ID X Y ...]");
+        }
+        for (std::size_t i = 1; i + 2 < words.size(); i += 3) {
+            engine::Touch touch;
+            const auto id = readInteger(words[i]);
+            if (!id || *id < 0 || *id > std::numeric_limits<int>::max()) {
+                return fail(command.word + ": touch id " + quoted(words[i]) +
+                            " is not a whole number of 0 or more");
+            }
+            touch.id = static_cast<int>(*id);
+            if (auto error =
+                    readPoint(command.word, words[i + 1], words[i + 2], touch.locationInView)) {
+                return fail(*error);
+            }
+            for (const engine::Touch& other : command.touches) {
+                if (other.id == touch.id) {
+                    return fail(command.word + ": touch id " + std::string(words[i]) + " twice");
+                }
+            }
+            command.touches.push_back(touch);
+        }
+        command.kind = Command::Kind::Touches;
+        command.phase = touchWord.phase;
+        return ok(std::move(command));
+    }
+    if (word == "tap") {
+        if (arguments != 2) return fail("tap takes a point: tap X Y");
+        engine::Touch touch;
+        if (auto error = readPoint("tap", words[1], words[2], touch.locationInView))
+            return fail(*error);
+        command.kind = Command::Kind::Tap;
+        command.touches.push_back(touch);
+        return ok(std::move(command));
+    }
+    if (word == "screenshot") {
+        // The rest of the line, so that a file name may hold spaces.
+        const std::string_view file = trim(line.substr(word.size()));
+        if (file.empty()) return fail("screenshot takes a file name: screenshot FILE");
+        command.kind = Command::Kind::Screenshot;
+        command.file = std::string(file);
+        return ok(std::move(command));
+    }
+    if (word == "background") return simple(Command::Kind::Background);
+    if (word == "foreground") return simple(Command::Kind::Foreground);
+    if (word == "tree") return simple(Command::Kind::Tree);
+    if (word == "quit") return simple(Command::Kind::Quit);
+    return fail("unknown command " + quoted(word));
+}
+
+}  // namespace host

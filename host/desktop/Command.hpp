@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/Touch.hpp"
+
+namespace host {
+
+// One line of the host's protocol, checked and read.
+struct Command {
+    enum class Kind {
+        Frames,
+        Wait,
+        Touches,  // down, move, up, cancel
+        Tap,
+        Background,
+        Foreground,
+        Tree,
+        Screenshot,
+        Quit,
+    };
+
+    Kind kind = Kind::Quit;
+    std::string word;         // the command as typed: "frames", "down", ...
+    std::int64_t frames = 0;  // Frames
+    double seconds = 0;       // Wait: engine seconds
+    engine::TouchPhase phase = engine::TouchPhase::Began;  // Touches
+    std::vector<engine::Touch> touches;                    // Touches; Tap: one, id 0
+    std::string file;                                      // Screenshot
+};
+
+// A command, nothing (a blank line or a # comment), or why the line is not one.
+struct ParsedLine {
+    enum class Status { Command, Empty, Error };
+    Status status = Status::Empty;
+    Command command;
+    std::string error;
+};
+
+ParsedLine parseCommandLine(std::string_view line);
+
+}  // namespace host

@@ -1,0 +1,38 @@
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "desktop/EventWriter.hpp"
+#include "desktop/Runners.hpp"
+
+namespace host {
+
+int runHeadless(const HostOptions& options, const GameLoader& loadGame) {
+    EventWriter events(EventWriter::Style::Json, stdout, stderr);
+    std::ifstream script;
+    if (options.script) {
+        script.open(*options.script);
+        if (!script) {
+            const std::string message = "cannot read script \"" + options.script->string() + "\"";
+            events.error(message);
+            std::fprintf(stderr, "picture-match: %s\n", message.c_str());
+            return 2;
+        }
+    }
+    Session session(options, events);
+    std::string error;
+    if (!session.start(loadGame, error)) {
+        events.error(error);
+        std::fprintf(stderr, "picture-match: %s\n", error.c_str());
+        return 2;
+    }
+    std::istream& in = options.script ? static_cast<std::istream&>(script) : std::cin;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!session.executeLine(line)) break;
+    }
+    return 0;
+}
+
+}  // namespace host

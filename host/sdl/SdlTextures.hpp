@@ -1,0 +1,83 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Texture.hpp"
+
+namespace host {
+
+// The renderer's copies of engine pictures, one entry per engine texture (by
+// Texture::id()), made on first draw. An entry lives while its engine texture does:
+// dropUnused() lets go of those whose texture has gone (the cache was emptied and no node
+// shows it any more).
+//
+// On a software renderer a picture drawn larger or smaller keeps copies at the sizes it is
+// drawn at, made in one pass from the engine's pixels: SDL's software copy that scales and
+// blends at once runs a generic loop five times slower than a plain blended copy (a
+// 1080 x 1920 layer: 10 ms against 2). Its copy at its own size is made only when something
+// draws it so (turned pictures).
+class SdlTextures {
+public:
+    struct Scaled {
+        SDL_Texture* texture = nullptr;  // the copy stands in its top-left corner
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    struct Entry {
+        const std::uint8_t* rgba = nullptr;  // the engine's pixels; null: nothing to draw
+        int width = 0;
+        int height = 0;
+        bool opaque = false;             // every pixel fully opaque: may be copied without blending
+        SDL_Texture* texture = nullptr;  // at its own size; made on demand
+        std::vector<Scaled> scaled;
+    };
+
+    explicit SdlTextures(SDL_Renderer* renderer);
+    ~SdlTextures();
+    SdlTextures(const SdlTextures&) = delete;
+    SdlTextures& operator=(const SdlTextures&) = delete;
+
+    // Valid until the next dropUnused() or clear(); `rgba` as long as the engine texture
+    // lives. Waits for the picture's decode.
+    Entry& find(const std::shared_ptr<engine::Texture>& texture);
+    // The picture at its own size; null when it cannot be had.
+    SDL_Texture* original(Entry& entry);
+    // The picture at width x height pixels, standing in the top-left corner of the texture
+    // returned; the picture at its own size when there is no better copy to be had.
+    SDL_Texture* scaledCopy(Entry& entry, int width, int height);
+    // Starts a frame: copies unused for a while go.
+    void nextFrame();
+    void dropUnused();
+    void clear();
+    std::size_t size() const { return slots_.size(); }
+
+    bool keepsScaledCopies() const { return software_; }
+
+    // Engine RGBA (straight alpha) to 0xAARRGGBB.
+    static std::uint32_t argb(const std::uint8_t* rgba) {
+        return static_cast<std::uint32_t>(rgba[3]) << 24 |
+               static_cast<std::uint32_t>(rgba[0]) << 16 |
+               static_cast<std::uint32_t>(rgba[1]) << 8 | rgba[2];
+    }
+
+private:
+    struct Slot {
+        std::weak_ptr<engine::Texture> source;
+        Entry entry;
+    };
+    static void release(Entry& entry);
+
+    SDL_Renderer* renderer_;
+    bool software_ = false;
+    std::uint64_t frame_ = 0;
+    std::unordered_map<std::uint64_t, Slot> slots_;
+    std::vector<int> columns_;
+};
+
+}  // namespace host

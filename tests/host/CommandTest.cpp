@@ -1,0 +1,67 @@
+// Reading protocol lines: what the good ones mean (the bad ones: HostProgramTest).
+#include <gtest/gtest.h>
+
+#include "desktop/Command.hpp"
+
+namespace {
+
+using host::Command;
+using host::ParsedLine;
+
+TEST(Command, EmptyLinesAndCommentsAreNothing) {
+    for (const char* line : {"", "   ", "\t", "# a note", "  # indented note", "\r"}) {
+        EXPECT_EQ(host::parseCommandLine(line).status, ParsedLine::Status::Empty) << line;
+    }
+}
+
+TEST(Command, NumbersAndTouchesAreRead) {
+    const ParsedLine frames = host::parseCommandLine("  frames   12 \r");
+    ASSERT_EQ(frames.status, ParsedLine::Status::Command) << frames.error;
+    EXPECT_EQ(frames.command.kind, Command::Kind::Frames);
+    EXPECT_EQ(frames.command.frames, 12);
+
+    const ParsedLine wait = host::parseCommandLine("wait .25");
+    ASSERT_EQ(wait.status, ParsedLine::Status::Command) << wait.error;
+    EXPECT_DOUBLE_EQ(wait.command.seconds, 0.25);
+
+    const ParsedLine zero = host::parseCommandLine("frames 0");
+    ASSERT_EQ(zero.status, ParsedLine::Status::Command);
+    EXPECT_EQ(zero.command.frames, 0);
+
+    const ParsedLine down = host::parseCommandLine("down 0 10.5 20 3 -4 1e2");
+    ASSERT_EQ(down.status, ParsedLine::Status::Command) << down.error;
+    EXPECT_EQ(down.command.kind, Command::Kind::Touches);
+    EXPECT_EQ(down.command.phase, engine::TouchPhase::Began);
+    ASSERT_EQ(down.command.touches.size(), 2u);
+    EXPECT_EQ(down.command.touches[1].id, 3);
+    EXPECT_EQ(down.command.touches[0].locationInView, (engine::Vec2{10.5f, 20}));
+    EXPECT_EQ(down.command.touches[1].locationInView, (engine::Vec2{-4, 100}));
+
+    const ParsedLine cancel = host::parseCommandLine("cancel 1 2 3");
+    EXPECT_EQ(cancel.command.phase, engine::TouchPhase::Cancelled);
+
+    const ParsedLine tap = host::parseCommandLine("tap 320 734");
+    ASSERT_EQ(tap.status, ParsedLine::Status::Command);
+    EXPECT_EQ(tap.command.kind, Command::Kind::Tap);
+    EXPECT_EQ(tap.command.touches.front().id, 0);
+}
+
+TEST(Command, ScreenshotTakesTheRestOfTheLine) {
+    const ParsedLine shot = host::parseCommandLine("screenshot  shots/the title.png  ");
+    ASSERT_EQ(shot.status, ParsedLine::Status::Command);
+    EXPECT_EQ(shot.command.file, "shots/the title.png");
+}
+
+TEST(Command, SameTouchTwiceInOneEventIsAnError) {
+    const ParsedLine line = host::parseCommandLine("down 1 0 0 1 5 5");
+    EXPECT_EQ(line.status, ParsedLine::Status::Error);
+    EXPECT_NE(line.error.find("twice"), std::string::npos) << line.error;
+}
+
+TEST(Command, HugeCountsAreRefusedRatherThanRunForDays) {
+    EXPECT_EQ(host::parseCommandLine("frames 99999999999999999999").status,
+              ParsedLine::Status::Error);
+    EXPECT_EQ(host::parseCommandLine("wait 1e300").status, ParsedLine::Status::Error);
+}
+
+}  // namespace

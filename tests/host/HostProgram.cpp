@@ -1,0 +1,197 @@
+#include "HostProgram.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace hosttest {
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (std::filesystem::path(testing::TempDir()) / "pm-host-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<JsonValue> ProgramRun::named(const std::string& name) const {
+    std::vector<JsonValue> result;
+    for (const JsonValue& e : events) {
+        if (e.text("event") == name) result.push_back(e);
+    }
+    return result;
+}
+
+std::optional<std::size_t> ProgramRun::find(const std::function<bool(const JsonValue&)>& match,
+                                            std::size_t from) const {
+    for (std::size_t i = from; i < events.size(); ++i) {
+        if (match(events[i])) return i;
+    }
+    return std::nullopt;
+}
+
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& input,
+                      const std::vector<std::string>& environment) {
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+        ::pipe2(err, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (spawned != 0) {
+        ::close(in[1]);
+        ::close(out[0]);
+        ::close(err[0]);
+        throw std::runtime_error("cannot start " + arguments.front() + ": " +
+                                 std::strerror(spawned));
+    }
+
+    ProgramRun run;
+    // Feed the input while draining both outputs, so that no pipe fills up and stalls.
+    std::size_t written = 0;
+    int inFd = in[1];
+    if (input.empty()) {
+        ::close(inFd);
+        inFd = -1;
+    } else {
+        ::fcntl(inFd, F_SETFL, O_NONBLOCK);
+    }
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
+        if (::poll(fds, inFd >= 0 ? 3 : 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        char buffer[65536];
+        for (int i = 0; i < 2; ++i) {
+            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                (i == 0 ? outOpen : errOpen) = false;
+            }
+        }
+        if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+            const ssize_t n = ::write(inFd, input.data() + written, input.size() - written);
+            if (n > 0) written += static_cast<std::size_t>(n);
+            if (n < 0 && errno != EAGAIN && errno != EINTR) written = input.size();
+            if (written == input.size()) {
+                ::close(inFd);
+                inFd = -1;
+            }
+        }
+    }
+    if (inFd >= 0) ::close(inFd);
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+
+    std::size_t start = 0;
+    while (start < run.out.size()) {
+        std::size_t end = run.out.find('\n', start);
+        if (end == std::string::npos) end = run.out.size();
+        const std::string line = run.out.substr(start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        auto value = JsonValue::parse(line);
+        if (value && value->isObject()) {
+            run.events.push_back(*value);
+        } else {
+            run.badLines.push_back(line);
+        }
+    }
+    return run;
+}
+
+std::string pictureMatchPath() { return PM_PICTURE_MATCH; }
+std::filesystem::path assetDir() { return PM_TEST_ASSET_DIR; }
+
+ProgramRun runHeadless(const ScratchDir& scratch, const std::string& script,
+                       const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {pictureMatchPath(), "--headless", "--settings",
+                                          (scratch / "settings").string()};
+    bool assetsGiven = false;
+    for (const std::string& o : options) assetsGiven = assetsGiven || o == "--assets";
+    if (!assetsGiven) {
+        arguments.push_back("--assets");
+        arguments.push_back(assetDir().string());
+    }
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return runProgram(arguments, script);
+}
+
+Image::Pixel Image::at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+Image readPng(const std::filesystem::path& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Image result;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return result;
+    image.format = PNG_FORMAT_RGBA;
+    result.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    result.width = static_cast<int>(image.width);
+    result.height = static_cast<int>(image.height);
+    return result;
+}
+
+const JsonValue* findPictureNode(const JsonValue& node, const std::string& name) {
+    if (node.text("picture") == name) return &node;
+    if (!node["children"].isArray()) return nullptr;
+    for (const JsonValue& child : node["children"].asArray()) {
+        if (const JsonValue* found = findPictureNode(child, name)) return found;
+    }
+    return nullptr;
+}
+
+void flattenTree(const JsonValue& node, std::vector<const JsonValue*>& out) {
+    out.push_back(&node);
+    if (!node["children"].isArray()) return;
+    for (const JsonValue& child : node["children"].asArray()) flattenTree(child, out);
+}
+
+}  // namespace hosttest

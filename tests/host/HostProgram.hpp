@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "JsonValue.hpp"
+
+namespace hosttest {
+
+// A scratch folder of the test's own, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct ProgramRun {
+    int exitCode = -1;  // -1: did not end normally
+    std::string out;
+    std::string err;
+    std::vector<JsonValue> events;      // the lines of out that are JSON objects
+    std::vector<std::string> badLines;  // the lines of out that are not
+
+    // Events named `name` ("log", "scene", ...), oldest first.
+    std::vector<JsonValue> named(const std::string& name) const;
+    // The first event after index `from` that satisfies `match`, and its index.
+    std::optional<std::size_t> find(const std::function<bool(const JsonValue&)>& match,
+                                    std::size_t from = 0) const;
+};
+
+// Runs a program with `input` on its standard input (then closed) and collects its output.
+// `environment` entries ("NAME=value") are added to the test's own.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& input,
+                      const std::vector<std::string>& environment = {});
+
+// picture-match --headless with a settings file in `scratch`, the built assets and the
+// given extra options, running `script`.
+ProgramRun runHeadless(const ScratchDir& scratch, const std::string& script,
+                       const std::vector<std::string>& options = {});
+
+std::string pictureMatchPath();
+std::filesystem::path assetDir();
+
+// An RGBA picture read back from a PNG file; empty when it cannot be read.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    bool isEmpty() const { return width == 0; }
+    struct Pixel {
+        int r, g, b, a;
+    };
+    Pixel at(int x, int y) const;
+};
+Image readPng(const std::filesystem::path& file);
+
+// The node of a tree event whose picture is `name`, first in drawing order; null if none.
+const JsonValue* findPictureNode(const JsonValue& node, const std::string& name);
+// Every node of the tree in drawing order.
+void flattenTree(const JsonValue& node, std::vector<const JsonValue*>& out);
+
+}  // namespace hosttest

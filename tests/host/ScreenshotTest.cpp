@@ -1,0 +1,204 @@
+// Screenshots of the running game, read back pixel by pixel against the asset pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "HostProgram.hpp"
+
+namespace {
+
+using hosttest::Image;
+using hosttest::JsonValue;
+using hosttest::ScratchDir;
+
+struct Rgb {
+    int r, g, b;
+};
+
+std::ostream& operator<<(std::ostream& out, Rgb c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+::testing::AssertionResult near(Rgb actual, Rgb expected, int tolerance) {
+    if (std::abs(actual.r - expected.r) <= tolerance &&
+        std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << actual << " is not " << expected;
+}
+
+Rgb rgb(const Image& image, int x, int y) {
+    const auto p = image.at(x, y);
+    return {p.r, p.g, p.b};
+}
+
+// Source over an opaque destination, straight alpha.
+Rgb over(Image::Pixel top, Rgb below) {
+    const auto mix = [&](int s, int d) {
+        return static_cast<int>(std::lround((s * top.a + d * (255 - top.a)) / 255.0));
+    };
+    return {mix(top.r, below.r), mix(top.g, below.g), mix(top.b, below.b)};
+}
+
+Image asset(const std::string& name) { return hosttest::readPng(hosttest::assetDir() / name); }
+
+TEST(Screenshot, LoadingScreenShowsItsPictureToTheCornersAndTheTitleAtTheCentre) {
+    ScratchDir scratch;
+    const auto shot = scratch / "loading.png";
+    const auto run =
+        hosttest::runHeadless(scratch, "frames 1\nscreenshot " + shot.string() + "\nquit\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Image image = hosttest::readPng(shot);
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 1136);
+    const Image background = asset("lodding_screen.png");
+    const Image title = asset("Title.png");
+    ASSERT_EQ(background.width, 640);
+    ASSERT_FALSE(title.isEmpty());
+
+    // Stretched by exactly 1 at this size: pixel for pixel.
+    for (const auto& [x, y] :
+         {std::pair{1, 1}, std::pair{638, 1}, std::pair{1, 1134}, std::pair{638, 1134}}) {
+        EXPECT_TRUE(near(rgb(image, x, y), rgb(background, x, y), 2))
+            << "corner " << x << ", " << y;
+    }
+    // The title stands at design (320, 568), the window's centre, at its rest scale 1 on
+    // the first frame of its pulse.
+    const Rgb expected =
+        over(title.at(title.width / 2, title.height / 2), rgb(background, 320, 568));
+    EXPECT_TRUE(near(rgb(image, 320, 568), expected, 2));
+}
+
+// The title screen at tablet size moves three figures to their own spots.
+class TabletTitleScreen : public ::testing::Test {
+protected:
+    static constexpr float Width = 1536;
+    static constexpr float Height = 2048;
+
+    static void SetUpTestSuite() {
+        scratch = new ScratchDir;
+        const auto shot = *scratch / "title.png";
+        const auto run = hosttest::runHeadless(
+            *scratch, "wait 3\ntree\nscreenshot " + shot.string() + "\nquit\n",
+            {"--window", "1536x2048"});
+        if (const auto tree =
+                run.find([](const JsonValue& e) { return e.text("event") == "tree"; })) {
+            tree_ = new JsonValue(run.events[*tree]["scene"]);
+        }
+        image = new Image(hosttest::readPng(shot));
+    }
+    static void TearDownTestSuite() {
+        delete tree_;
+        delete image;
+        delete scratch;
+    }
+
+    // Uniform placement of a design point: scaleMin, shifted right to centre the design.
+    static std::pair<float, float> uniform(float x, float y) {
+        const float scaleX = Width / 640.0f;
+        const float scaleY = Height / 1136.0f;
+        const float scaleMin = scaleX < scaleY ? scaleX : scaleY;
+        const float shift = scaleX > scaleMin ? (scaleX - scaleMin) * 320 : 0;
+        return {x * scaleMin + shift, y * scaleMin};
+    }
+
+    // Pixels of the figure where its picture is opaque and even around the spot, and no
+    // later node covers it: there the screenshot must show the picture's own colour.
+    void expectFigureDrawn(const std::string& picture) {
+        ASSERT_NE(tree_, nullptr);
+        ASSERT_EQ(image->width, static_cast<int>(Width));
+        std::vector<const JsonValue*> nodes;
+        hosttest::flattenTree(*tree_, nodes);
+        std::size_t index = 0;
+        while (index < nodes.size() && nodes[index]->text("picture") != picture) ++index;
+        ASSERT_LT(index, nodes.size()) << picture;
+        const JsonValue& figure = *nodes[index];
+        const auto& box = figure["box"].asArray();
+        const double left = box[0].asNumber();
+        const double top = Height - box[3].asNumber();
+        const double scale = figure["sx"].asNumber();
+        const Image source = asset(picture);
+        ASSERT_FALSE(source.isEmpty());
+
+        const auto coveredLater = [&](double x, double y) {
+            for (std::size_t i = index + 1; i < nodes.size(); ++i) {
+                if ((*nodes[i])["picture"].isNull()) continue;
+                const auto& b = (*nodes[i])["box"].asArray();
+                const double margin = 12;
+                if (x > b[0].asNumber() - margin && x < b[2].asNumber() + margin &&
+                    Height - y > b[1].asNumber() - margin &&
+                    Height - y < b[3].asNumber() + margin) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto even = [&](int tx, int ty) {
+            if (tx < 2 || ty < 2 || tx + 2 >= source.width || ty + 2 >= source.height) return false;
+            const auto c = source.at(tx, ty);
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const auto p = source.at(tx + dx, ty + dy);
+                    if (p.a != 255 || p.r != c.r || p.g != c.g || p.b != c.b) return false;
+                }
+            }
+            return true;
+        };
+
+        int checked = 0;
+        for (int ty = 4; ty < source.height - 4 && checked < 12; ty += 7) {
+            for (int tx = 4; tx < source.width - 4 && checked < 12; tx += 7) {
+                const double x = left + (tx + 0.5) * scale;
+                const double y = top + (ty + 0.5) * scale;
+                if (!even(tx, ty) || coveredLater(x, y)) continue;
+                ++checked;
+                EXPECT_TRUE(near(rgb(*image, static_cast<int>(x), static_cast<int>(y)),
+                                 rgb(source, tx, ty), 3))
+                    << picture << " texel " << tx << ", " << ty << " at " << x << ", " << y;
+            }
+        }
+        EXPECT_GE(checked, 3) << picture << ": too few spots to look at";
+    }
+
+    void expectAt(const std::string& picture, float designX, float designY) {
+        ASSERT_NE(tree_, nullptr);
+        const JsonValue* node = hosttest::findPictureNode(*tree_, picture);
+        ASSERT_NE(node, nullptr) << picture;
+        const auto [x, y] = uniform(designX, designY);
+        EXPECT_NEAR((*node)["x"].asNumber(), x, 0.01) << picture;
+        EXPECT_NEAR((*node)["y"].asNumber(), y, 0.01) << picture;
+    }
+
+    static ScratchDir* scratch;
+    static JsonValue* tree_;
+    static Image* image;
+};
+
+ScratchDir* TabletTitleScreen::scratch = nullptr;
+JsonValue* TabletTitleScreen::tree_ = nullptr;
+Image* TabletTitleScreen::image = nullptr;
+
+TEST_F(TabletTitleScreen, BirdStandsAndIsDrawnAtItsTabletSpot) {
+    expectAt("Splash_bird.png", 664, 909);
+    expectFigureDrawn("Splash_bird.png");
+}
+
+TEST_F(TabletTitleScreen, TigerStandsAndIsDrawnAtItsTabletSpot) {
+    expectAt("Splash_tiger.png", 654, 122);
+    expectFigureDrawn("Splash_tiger.png");
+}
+
+TEST_F(TabletTitleScreen, HouseStandsAndIsDrawnAtItsTabletSpot) {
+    expectAt("Splash_house.png", 12, 244);
+    expectFigureDrawn("Splash_house.png");
+}
+
+TEST_F(TabletTitleScreen, ParachuteKeepsItsPhoneSpot) {
+    expectAt("Splash_perashut.png", 310, 885);
+    expectFigureDrawn("Splash_perashut.png");
+}
+
+}  // namespace
