@@ -12,9 +12,11 @@ namespace engine {
 
 enum class PngDecoder { Stb, Libpng, Spng };
 
-// The quickest of the three with the decode pool, the way pictures load by default; stb_image
-// is a little quicker on one thread alone (bench/PictureLoadBench.cpp).
-inline constexpr PngDecoder DefaultPngDecoder = PngDecoder::Libpng;
+// On the game's own pictures (smooth fills, large flat areas) stb_image decodes a full-screen
+// layer about 2.4 times as fast as the other two, which makes a change of screen fit in a
+// frame; on grainy pictures with the decode pool the three are about even
+// (bench/PictureLoadBench.cpp, bench/HostDrawBench.cpp).
+inline constexpr PngDecoder DefaultPngDecoder = PngDecoder::Stb;
 
 class DecodePool;
 
