@@ -28,8 +28,6 @@ void ActionRunner::stopAll(Node& node) {
     }
 }
 
-void ActionRunner::forget(Node& node) { stopAll(node); }
-
 void ActionRunner::advance(float delta) {
     // Runs started during the walk are appended and take their first step in it; a first
     // step consumes no time, so that is the moment they were started.
@@ -52,10 +50,6 @@ void ActionRunner::compact() {
     if (!dirty_) return;
     std::erase_if(entries_, [](const Entry& e) { return *e.stopped; });
     dirty_ = false;
-}
-
-std::size_t ActionRunner::countFor(const Node& node) const {
-    return static_cast<std::size_t>(node.actionEntries_);
 }
 
 std::vector<const Action*> ActionRunner::actionsOf(const Node& node) const {

@@ -16,11 +16,8 @@ class ActionRunner {
 public:
     Action* add(Node& node, ActionPtr action);
     void stopAll(Node& node);
-    void forget(Node& node);  // the node is being destroyed
     void advance(float delta);
-    std::size_t countFor(const Node& node) const;
     std::vector<const Action*> actionsOf(const Node& node) const;
-    std::size_t size() const { return entries_.size(); }
 
 private:
     struct Entry {

@@ -7,9 +7,9 @@ namespace engine {
 
 ImageMenuItem::ImageMenuItem(std::shared_ptr<Texture> normal, std::shared_ptr<Texture> selected,
                              Handler handler)
-    : Picture(normal), normal_(texture()), selected_picture_(std::move(selected)),
+    : Picture(normal), normal_(texture()), selectedPicture_(std::move(selected)),
       handler_(std::move(handler)) {
-    if (!selected_picture_) selected_picture_ = normal_;
+    if (!selectedPicture_) selectedPicture_ = normal_;
 }
 
 std::unique_ptr<ImageMenuItem> ImageMenuItem::create(const std::string& normal,
@@ -25,7 +25,7 @@ std::unique_ptr<ImageMenuItem> ImageMenuItem::create(const std::string& normal,
 void ImageMenuItem::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
-    setTexture(selected ? selected_picture_ : normal_);
+    setTexture(selected ? selectedPicture_ : normal_);
 }
 
 void ImageMenuItem::activate() {

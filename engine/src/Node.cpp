@@ -20,8 +20,8 @@ Node::~Node() {
     // Children go first, while this node's records still name it.
     children_.clear();
     if (Engine* engine = Engine::currentOrNull()) {
-        if (actionEntries_ > 0) engine->actions().forget(*this);
-        if (timerEntries_ > 0) engine->timers().removeAll(*this);
+        engine->actions().stopAll(*this);
+        engine->timers().removeAll(*this);
         if (listenerEntries_ > 0) engine->eventDispatcher().removeListeners(this);
     }
 }
@@ -152,9 +152,7 @@ Action* Node::runAction(std::unique_ptr<Action> action) {
     return Engine::current().actions().add(*this, std::move(action));
 }
 
-void Node::stopAllActions() {
-    if (actionEntries_ > 0) Engine::current().actions().stopAll(*this);
-}
+void Node::stopAllActions() { Engine::current().actions().stopAll(*this); }
 
 std::size_t Node::runningActionCount() const { return static_cast<std::size_t>(actionEntries_); }
 
@@ -170,9 +168,7 @@ void Node::scheduleOnce(TimerCallback callback, float delay) {
     Engine::current().timers().add(*this, std::move(callback), delay, false);
 }
 
-void Node::unscheduleAll() {
-    if (timerEntries_ > 0) Engine::current().timers().removeAll(*this);
-}
+void Node::unscheduleAll() { Engine::current().timers().removeAll(*this); }
 
 std::size_t Node::timerCount() const { return static_cast<std::size_t>(timerEntries_); }
 

@@ -94,9 +94,7 @@ void ParticleSystem::advance(float delta) {
         emitCounter_ += delta;
         const float interval = 1.0f / emitRate_;
         // The first frame on stage emits one at once, so a burst starts where it is put.
-        if (elapsed_ == 0.0f && particles_.empty() && static_cast<int>(particles_.size()) < maxParticles_) {
-            emitOne();
-        }
+        if (elapsed_ == 0.0f && particles_.empty()) emitOne();
         while (emitCounter_ >= interval && static_cast<int>(particles_.size()) < maxParticles_) {
             emitOne();
             emitCounter_ -= interval;

@@ -13,9 +13,6 @@ public:
     void add(Node& node, TimerCallback callback, float interval, bool repeat);
     void removeAll(Node& node);
     void advance(float delta);
-    std::size_t countFor(const Node& node) const {
-        return static_cast<std::size_t>(node.timerEntries_);
-    }
 
 private:
     struct Entry {

@@ -26,7 +26,7 @@ public:
 
 private:
     std::shared_ptr<Texture> normal_;
-    std::shared_ptr<Texture> selected_picture_;
+    std::shared_ptr<Texture> selectedPicture_;
     Handler handler_;
     bool selected_ = false;
 };
