@@ -17,6 +17,7 @@ std::uint64_t nextArrival = 0;
 Node::Node() = default;
 
 Node::~Node() {
+    lifetime_.reset();
     // Children go first, while this node's records still name it.
     children_.clear();
     if (Engine* engine = Engine::currentOrNull()) {
@@ -26,12 +27,12 @@ Node::~Node() {
     }
 }
 
-void Node::adoptChild(std::unique_ptr<Node> child, int z, int tag) {
+void Node::adoptChild(std::unique_ptr<Node> child, int z, std::optional<int> tag) {
     if (!child) return;
     Node* raw = child.get();
     raw->parent_ = this;
     raw->z_ = z;
-    raw->tag_ = tag;
+    if (tag) raw->tag_ = *tag;
     raw->arrival_ = ++nextArrival;
     insertSorted(std::move(child));
     if (running_) raw->enterTree();
@@ -70,6 +71,7 @@ void Node::setLocalZOrder(int z) {
 
 void Node::removeFromParent() {
     if (parent_ == nullptr) return;
+    lifetime_.reset();
     if (running_) exitTree();
     cleanupTree();
     std::unique_ptr<Node> self = parent_->detachChild(this);
@@ -93,8 +95,14 @@ void Node::cleanupTree() {
     for (const auto& c : children_) c->cleanupTree();
 }
 
+std::weak_ptr<const void> Node::lifetime() {
+    if (!lifetime_) lifetime_ = std::make_shared<char>();
+    return lifetime_;
+}
+
 void Node::enterTree() {
     running_ = true;
+    if (listenerEntries_ > 0) Engine::current().eventDispatcher().resumeListeners(this);
     onEnter();
     // A child added by onEnter is entered by adoptChild already.
     for (std::size_t i = 0; i < children_.size(); ++i) {
@@ -108,6 +116,7 @@ void Node::exitTree() {
     }
     onExit();
     running_ = false;
+    if (listenerEntries_ > 0) Engine::current().eventDispatcher().pauseListeners(this);
 }
 
 void Node::onEnter() {}

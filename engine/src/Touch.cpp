@@ -11,6 +11,8 @@ EventDispatcher::~EventDispatcher() = default;
 TouchListener* EventDispatcher::addListener(std::unique_ptr<TouchListener> listener, Node* node) {
     if (!listener || node == nullptr) return nullptr;
     listener->node_ = node;
+    // Paused while its node is off stage; entering and leaving the stage switch it.
+    listener->paused_ = !node->isRunning();
     ++node->listenerEntries_;
     TouchListener* raw = listener.get();
     entries_.push_back({std::move(listener), true});

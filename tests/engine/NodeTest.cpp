@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.hpp"
+#include "engine/Action.hpp"
 #include "engine/GridNode.hpp"
 #include "engine/Menu.hpp"
 #include "engine/TextLabel.hpp"
@@ -62,6 +63,41 @@ TEST_F(NodeTest, TagsFindChildren) {
     Node* tagged = parent.addChild(std::make_unique<Node>(), 0, 7);
     EXPECT_EQ(parent.childByTag(7), tagged);
     EXPECT_EQ(parent.childByTag(3), nullptr);
+}
+
+TEST_F(NodeTest, AddingAChildKeepsItsTagUnlessTheCallGivesOne) {
+    Node parent;
+    auto early = std::make_unique<Node>();
+    early->setTag(5);
+    Node* keeps = parent.addChild(std::move(early), 3);
+    EXPECT_EQ(keeps->tag(), 5) << "tagged before it was added with a z";
+    Node* late = parent.addChild(std::make_unique<Node>(), 3);
+    late->setTag(0);
+    EXPECT_EQ(late->tag(), 0);
+    auto replaced = std::make_unique<Node>();
+    replaced->setTag(5);
+    EXPECT_EQ(parent.addChild(std::move(replaced), 0, 9)->tag(), 9);
+}
+
+TEST_F(NodeTest, AHandleReadsNullOnceItsNodeIsRemovedOrGone) {
+    Scene* scene = stage();
+    Node* removed = scene->addChild(std::make_unique<Node>());
+    NodeHandle<Node> toRemoved(removed);
+    EXPECT_EQ(toRemoved.get(), removed);
+    removed->runAction(sequence(delay(0.5f), removeSelf()));
+    clock.step(30);
+    EXPECT_TRUE(toRemoved) << "the delay has not run out";
+    clock.step();
+    EXPECT_EQ(toRemoved.get(), nullptr) << "removed itself, destroyed at the end of the frame";
+
+    NodeHandle<Node> toChild;
+    {
+        auto parent = std::make_unique<Node>();
+        toChild = NodeHandle<Node>(parent->addChild(std::make_unique<Node>()));
+        EXPECT_TRUE(toChild);
+    }
+    EXPECT_FALSE(toChild) << "destroyed with its parent";
+    EXPECT_FALSE(NodeHandle<Node>());
 }
 
 TEST_F(NodeTest, EnteringAndLeavingTheStagePropagate) {

@@ -76,6 +76,21 @@ TEST_F(TouchTest, ReceivesOnlyOnStageEnabledAndNotPaused) {
     EXPECT_EQ(log.size(), 2u);
 }
 
+TEST_F(TouchTest, AListenerIsPausedWhileItsNodeIsOffStage) {
+    auto screen = std::make_unique<Node>();
+    TouchListener* own = listen(screen.get(), "screen");
+    EXPECT_TRUE(own->isPaused()) << "registered off stage";
+    Node* onStage = scene->addChild(std::move(screen));
+    EXPECT_FALSE(own->isPaused());
+    EXPECT_TRUE(own->isEnabled());
+    TouchListener* later = listen(onStage, "later");
+    EXPECT_FALSE(later->isPaused()) << "registered on stage";
+
+    onStage->removeFromParent();  // destroyed at the end of the next frame step
+    EXPECT_TRUE(own->isPaused()) << "it left the stage";
+    EXPECT_TRUE(own->isEnabled()) << "the enabled flag is left alone";
+}
+
 TEST_F(TouchTest, APausedListenerStaysDeafWhenItsEnabledFlagIsSet) {
     Node* screen = scene->addChild(std::make_unique<Node>());
     Node* child = screen->addChild(std::make_unique<Node>());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,9 +29,10 @@ public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    // Children are kept in drawing order: ascending z, equal z in order of arrival.
+    // Children are kept in drawing order: ascending z, equal z in order of arrival. The
+    // child keeps the tag it has unless the call gives one.
     template <class T>
-    T* addChild(std::unique_ptr<T> child, int z = 0, int tag = NoTag) {
+    T* addChild(std::unique_ptr<T> child, int z = 0, std::optional<int> tag = std::nullopt) {
         T* raw = child.get();
         adoptChild(std::unique_ptr<Node>(std::move(child)), z, tag);
         return raw;
@@ -80,6 +82,9 @@ public:
     // On stage: part of the engine's running scene.
     bool isRunning() const { return running_; }
 
+    // Expires when the node leaves its parent or is destroyed (see NodeHandle).
+    std::weak_ptr<const void> lifetime();
+
     // Actions are held while the node is off stage and take their first step on its first
     // frame on stage. The returned pointer is valid while the action runs.
     Action* runAction(std::unique_ptr<Action> action);
@@ -103,7 +108,7 @@ private:
     friend class TimerList;
     friend class EventDispatcher;
 
-    void adoptChild(std::unique_ptr<Node> child, int z, int tag);
+    void adoptChild(std::unique_ptr<Node> child, int z, std::optional<int> tag);
     std::unique_ptr<Node> detachChild(Node* child);
     void insertSorted(std::unique_ptr<Node> child);
     void cleanupTree();  // stops the actions and timers of the node and its subtree
@@ -129,6 +134,24 @@ private:
     int actionEntries_ = 0;
     int timerEntries_ = 0;
     int listenerEntries_ = 0;
+    std::shared_ptr<const void> lifetime_;  // made on first request
+};
+
+// A reference that a call-back may keep after its node is gone: it reads as null once the
+// node has left its parent (a removed node is always destroyed) or has been destroyed.
+template <class T>
+class NodeHandle {
+public:
+    NodeHandle() = default;
+    explicit NodeHandle(T* node) : node_(node) {
+        if (node != nullptr) lifetime_ = node->lifetime();
+    }
+    T* get() const { return lifetime_.expired() ? nullptr : node_; }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    T* node_ = nullptr;
+    std::weak_ptr<const void> lifetime_;
 };
 
 }  // namespace engine

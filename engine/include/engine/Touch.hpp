@@ -36,7 +36,9 @@ private:
 using TouchCallback = std::function<void(const std::vector<const Touch*>& touches, TouchEvent&)>;
 
 // A listener for all touches at once. It receives only while its node is on stage, it is
-// enabled and not paused; the engine never calls it with an empty list.
+// enabled and not paused; the engine never calls it with an empty list. It is paused while
+// its node is off stage: from its registration until the node enters, and again when the
+// node leaves.
 class TouchListener {
 public:
     TouchCallback onTouchesBegan;
