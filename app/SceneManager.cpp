@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "activities/ActivityScene.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Scene.hpp"
@@ -37,3 +38,21 @@ void showScreen(const char* screenName) {
 void SceneManager::OnMainMenu() { showScreen<MainMenu>("MainMenu"); }
 
 void SceneManager::OnLevelScreen() { showScreen<LevelScreen>("LevelScreen"); }
+
+#define PM_ACTIVITY_ENTRY(cls, ...) \
+    void SceneManager::On##cls() { showScreen<cls>(#cls); }
+PM_ACTIVITIES(PM_ACTIVITY_ENTRY)
+#undef PM_ACTIVITY_ENTRY
+
+void openActivity(int levelNumber) {
+    switch (levelNumber) {
+#define PM_ACTIVITY_CASE(cls, level, ...) \
+    case level:                           \
+        SceneManager::On##cls();          \
+        return;
+        PM_ACTIVITIES(PM_ACTIVITY_CASE)
+#undef PM_ACTIVITY_CASE
+        default:
+            engine::logError("scenes", "no activity of level " + std::to_string(levelNumber));
+    }
+}

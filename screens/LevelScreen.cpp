@@ -185,9 +185,9 @@ int LevelScreen::cardAt(engine::Vec2 point) const {
 
 void LevelScreen::BubbleAdd() {
     // The latest touch-down, which need not be the tap that scheduled this call.
-    const int card = cardAt(touchPoint);
-    const LevelCard* row = card != 0 ? findLevelCard(card) : nullptr;
-    foundCards.push_back(row != nullptr ? row->levelNumber : 0);
+    if (const int card = cardAt(touchPoint); card != 0) {
+        openActivity(card);
+    }
 }
 
 void LevelScreen::GoBack() { SceneManager::OnMainMenu(); }

@@ -5,11 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "activities/ActivityTable.hpp"
 #include "engine/Geometry.hpp"
 #include "engine/Picture.hpp"
 #include "engine/Scene.hpp"
 #include "engine/Touch.hpp"
-#include "screens/LevelCards.hpp"
+
+// Card n opens the activity whose level number is n; six cards a page.
+inline constexpr int LevelCardCount = ActivityCount;
+inline constexpr int CardsPerPage = 6;
+inline constexpr int LevelPageCount = LevelCardCount / CardsPerPage;
 
 // The level map: eighteen level cards on three pages of six, page buttons and Back. The
 // shown page lives in NEXT_GLOABAL, so the map reopens on the page last shown.
@@ -49,10 +54,6 @@ public:
     engine::Picture* nextPageButton = nullptr;
     engine::Picture* prevPageButton = nullptr;
     engine::TouchListener* touchListener = nullptr;
-
-    // The level number that each card action found so far, 0 for a miss, oldest first.
-    // The activity screens are opened from here once they exist.
-    std::vector<int> foundCards;
 
 private:
     // Where card n stands while `page` is shown: its place, or pageShift beside it.

@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "activities/ActivityScene.hpp"
 #include "platform/LibraryLoad.hpp"
 #include "screens/LevelScreen.hpp"
 #include "screens/LoadingScreen.hpp"
@@ -39,6 +40,37 @@ const PictureFixture FrontPictures[] = {
 constexpr int LevelObjectWidth = 12;
 constexpr int LevelObjectHeight = 10;
 
+const PictureFixture ActivityPictures[] = {
+    {"Play_BG_1.png", 40, 71},      {"play_area.png", 320, 575},
+    {"CloseEyeDummy.png", 30, 20},  {"CloseEye.png", 32, 22},
+    {"trunk.png", 60, 80},          {"Pink_Box.png", 76, 70},
+    {"Wrong_Box.png", 78, 72},      {"Right_Box.png", 74, 68},
+    {"BT_setting.png", 50, 44},     {"BT_like.png", 50, 44},
+    {"BT_Share.png", 50, 44},       {"BT_On_Music.png", 50, 44},
+    {"BT_Off_Music.png", 50, 44},   {"BG_CompleteQuestion.png", 40, 71},
+    {"PopupCircle.png", 300, 290},  {"Alert_Task.png", 270, 180},
+    {"BT_Home.png", 45, 40},        {"BT_Reset.png", 46, 41},
+    {"BT_Next.png", 47, 42},        {"particle_dot.png", 8, 8},
+};
+// Picture n of every activity; the reveal pictures of the last one differ in size.
+constexpr engine::Size BigPictureSize{130, 120};
+constexpr engine::Size SmallPictureSize{60, 50};
+constexpr engine::Size FullPictureSize{64, 54};
+
+// A burst of a few particles over 0.3 s, living about a second.
+constexpr const char* ExplosionPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+    <key>maxParticles</key><real>12</real>
+    <key>duration</key><real>0.3</real>
+    <key>particleLifespan</key><real>1</real>
+    <key>speed</key><real>100</real>
+    <key>angleVariance</key><real>180</real>
+    <key>textureFileName</key><string>particle_dot.png</string>
+</dict>
+</plist>
+)";
+
 std::map<std::string, engine::Size> allPictureSizes() {
     std::map<std::string, engine::Size> sizes;
     for (const PictureFixture& picture : FrontPictures) {
@@ -48,12 +80,48 @@ std::map<std::string, engine::Size> allPictureSizes() {
     for (int n = 1; n <= LevelCardCount; ++n) {
         sizes["Level_Object_" + std::to_string(n) + ".png"] = {LevelObjectWidth, LevelObjectHeight};
     }
+    for (const PictureFixture& picture : ActivityPictures) {
+        sizes[picture.name] = {static_cast<float>(picture.width),
+                               static_cast<float>(picture.height)};
+    }
+    for (const ActivityContent& activity : ActivityTable) {
+        for (int n = 1; n <= PicturesPerActivity; ++n) {
+            const std::string suffix =
+                std::string(activity.pictureKey) + "_" + std::to_string(n) + ".png";
+            sizes["Big_" + suffix] = BigPictureSize;
+            sizes["Small_" + suffix] = SmallPictureSize;
+        }
+    }
+    for (int n = 1; n <= PicturesPerActivity; ++n) {
+        sizes["Full_FaceAnimal_" + std::to_string(n) + ".png"] = FullPictureSize;
+    }
     return sizes;
 }
 
 const std::map<std::string, engine::Size>& pictureSizes() {
     static const std::map<std::string, engine::Size> sizes = allPictureSizes();
     return sizes;
+}
+
+// Every fixture file, written once per test process; each test links them into its own
+// folder, which is much quicker than writing hundreds of pictures per test.
+const std::filesystem::path& sharedAssets() {
+    static const TempFolder folder;
+    static const bool written = [] {
+        for (const auto& [name, size] : pictureSizes()) {
+            writePng(folder.path() / name, static_cast<int>(size.width),
+                     static_cast<int>(size.height));
+        }
+        std::FILE* plist = std::fopen((folder.path() / "explosion_0.plist").c_str(), "wb");
+        if (plist == nullptr) {
+            throw std::runtime_error("cannot write the particle file");
+        }
+        std::fputs(ExplosionPlist, plist);
+        std::fclose(plist);
+        return true;
+    }();
+    (void)written;
+    return folder.path();
 }
 
 }  // namespace
@@ -136,12 +204,15 @@ std::string screenNameOf(const engine::Scene& scene) {
     if (dynamic_cast<const LoadingScreen*>(screen) != nullptr) return "LoadingScreen";
     if (dynamic_cast<const MainMenu*>(screen) != nullptr) return "MainMenu";
     if (dynamic_cast<const LevelScreen*>(screen) != nullptr) return "LevelScreen";
+    if (const auto* activity = dynamic_cast<const ActivityScene*>(screen)) {
+        return std::string(activity->content().className);
+    }
     return "";
 }
 
 GameTest::GameTest(engine::Size window) : engine(window), clock(engine, FrameSeconds) {
-    for (const auto& [name, size] : pictureSizes()) {
-        writePng(assets.path() / name, static_cast<int>(size.width), static_cast<int>(size.height));
+    for (const auto& entry : std::filesystem::directory_iterator(sharedAssets())) {
+        std::filesystem::create_hard_link(entry.path(), assets.path() / entry.path().filename());
     }
     engine.textureCache().setAssetRoot(assets.path());
     engine.textureCache().setDecodeInBackground(false);
@@ -156,6 +227,8 @@ void GameTest::SetUp() {
 }
 
 void GameTest::writePicture(const std::string& name, int width, int height) {
+    // A new file, not the shared one behind the link.
+    std::filesystem::remove(assets.path() / name);
     writePng(assets.path() / name, width, height);
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/GlobalState.hpp"
+#include "activities/ActivityScene.hpp"
 #include "app/SceneManager.hpp"
 #include "game/GameFixture.hpp"
 #include "screens/LevelScreen.hpp"
@@ -171,19 +173,21 @@ TEST(LevelScreenWindows, TellTheProductsApart) {
     EXPECT_NE(doubleProduct(small, 0.95), floatProduct(small, 0.95f));
 }
 
-TEST_F(LevelScreenTest, EveryCardIsFoundAtItsOwnSpotAndOpensNothingYet) {
-    for (int page = 1; page <= 3; ++page) {
-        LevelScreen* map = show(page);
-        for (int n = 6 * (page - 1) + 1; n <= 6 * page; ++n) {
-            tap(map->levelCards[n - 1]->position());
-            runPastPressDelay();
-            ASSERT_FALSE(map->foundCards.empty());
-            EXPECT_EQ(map->foundCards.back(), n);
-        }
-        EXPECT_EQ(map->foundCards.size(), 6u);
-        EXPECT_EQ(runningScreen<LevelScreen>(), map) << "no activity exists to open";
-        EXPECT_FALSE(engine.hasPendingScene());
+TEST_F(LevelScreenTest, EveryCardOpensItsOwnActivityAfterTheDelay) {
+    for (int n = 1; n <= 18; ++n) {
+        LevelScreen* map = show(pageOf(n));
+        tap(map->levelCards[n - 1]->position());
+        clock.step(framesFor(0.4f));
+        EXPECT_FALSE(engine.hasPendingScene()) << "card " << n << " opens nothing before 0.4 s";
+        clock.step();
+        auto* activity = runningScreen<ActivityScene>();
+        ASSERT_NE(activity, nullptr) << "card " << n;
+        EXPECT_EQ(activity->content().levelNumber, n);
+        EXPECT_EQ(shownScreens.back(), activity->content().className);
     }
+    EXPECT_EQ(shownScreens[3], "Alphabets") << "card 2";
+    EXPECT_EQ(shownScreens[15], "Vehicals") << "card 8";
+    EXPECT_EQ(shownScreens[21], "Numbers") << "card 11";
 }
 
 TEST_F(LevelScreenTest, CardActionReadsTheLatestTouchPoint) {
@@ -192,19 +196,21 @@ TEST_F(LevelScreenTest, CardActionReadsTheLatestTouchPoint) {
     clock.step(10);
     tap(map->levelCards[1]->position());
     clock.step(framesFor(0.4f) + 1 - 10);
-    EXPECT_EQ(map->foundCards, std::vector<int>{2}) << "card 1's call finds card 2";
+    EXPECT_EQ(shownScreens.back(), "Alphabets") << "card 1's call finds card 2";
+    EXPECT_EQ(runningScreen<LevelScreen>(), nullptr);
     clock.step(10);
-    EXPECT_EQ(map->foundCards, (std::vector<int>{2, 2}));
+    EXPECT_EQ(std::count(shownScreens.begin(), shownScreens.end(), "Alphabets"), 1)
+        << "card 2's own call went with the map";
 }
 
-TEST_F(LevelScreenTest, CardTapFollowedByATapOnAnEmptySpotFindsNothing) {
+TEST_F(LevelScreenTest, CardTapFollowedByATapOnAnEmptySpotOpensNothing) {
     LevelScreen* map = show(1);
     tap(map->levelCards[4]->position());
     clock.step(5);
     tap({320, 60});
     clock.step(framesFor(1.0f));
-    EXPECT_EQ(map->foundCards, std::vector<int>{0});
     EXPECT_EQ(runningScreen<LevelScreen>(), map);
+    EXPECT_FALSE(engine.hasPendingScene());
 }
 
 class LevelScreenPressTest : public LevelScreenTest, public testing::WithParamInterface<Size> {
@@ -224,7 +230,7 @@ TEST_P(LevelScreenPressTest, CardPressGoesDownTo85AndBackTo95PercentWithInputOn)
     EXPECT_EQ(card->scaleX(), doubleProduct(map->scaleMin, 0.85));
     pressClock.step(2);
     EXPECT_EQ(card->scaleX(), doubleProduct(map->scaleMin, 0.95));
-    EXPECT_EQ(map->foundCards, std::vector<int>{4});
+    EXPECT_EQ(shownScreens.back(), "BirdScene") << "card 4, 0.4 s after the tap";
 }
 
 TEST_P(LevelScreenPressTest, PageButtonPressGoesDownTo75AndBackTo85Percent) {
@@ -306,9 +312,8 @@ TEST_P(PageSlideTest, CardsSlideFor1_2sWithInputOffAndTheButtonsTakeTheNewPage) 
     clock.step();
     EXPECT_TRUE(map->touchListener->isEnabled());
     expectPage(*map, c.to);
-    EXPECT_TRUE(map->foundCards.empty());
     clock.step(framesFor(1.0f));
-    EXPECT_TRUE(map->foundCards.empty());
+    EXPECT_EQ(runningScreen<LevelScreen>(), map) << "the card tap during the slide was lost";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,7 +4,9 @@
 //   make-assets --list                 prints the file names, one a line
 //
 // The same build always writes the same bytes. Prints nothing but errors.
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "activities/ActivityTable.hpp"
+#include "activities/PraiseCycle.hpp"
 #include "Canvas.hpp"
 #include "Particles.hpp"
 #include "Pictures.hpp"
@@ -29,31 +33,21 @@ using namespace assets;
 constexpr const char* DefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* ParticleTexture = "particle_dot.png";
 
-// The activities' picture keys in level order: level n shows key n - 1.
-constexpr std::array<std::string_view, 18> PictureKeys = {
-    "Friute",   "Alphbt", "Animl", "BirdShape", "CarColor", "Electonc",
-    "Elephnt",  "Vehcl",  "Choko", "SeeAnml",   "Numbr",    "SeeBird",
-    "SmilFrut", "Tomto",  "Toy",   "Vgtbl",     "SmlBig",   "FaceAnimal"};
-constexpr int PicturesPerActivity = 8;
-
-struct Praise {
-    std::string_view file;
-    std::string_view words;
-};
-
-// Every praise file once; the praise cycle plays "excellent_01.mp3" at two of its steps.
-constexpr std::array<Praise, 12> Praises = {{{"Excellent.mp3", "Excellent"},
-                                             {"thatsGreat.mp3", "That's great"},
-                                             {"awesome1.mp3", "Awesome"},
-                                             {"excellent_01.mp3", "Excellent"},
-                                             {"fantastic.mp3", "Fantastic"},
-                                             {"good_job_01.mp3", "Good job"},
-                                             {"nice.mp3", "Nice"},
-                                             {"Awesome.mp3", "Awesome"},
-                                             {"perfect-04.mp3", "Perfect"},
-                                             {"Superb.mp3", "Superb"},
-                                             {"well_done_01.mp3", "Well done"},
-                                             {"woow_01.mp3", "Wow"}}};
+// The words a praise file says, read from its name: "thatsGreat.mp3" says "thats Great",
+// "good_job_01.mp3" "good job".
+std::string spokenWords(std::string_view file) {
+    std::string words;
+    for (char c : file.substr(0, file.rfind('.'))) {
+        if (std::isdigit(static_cast<unsigned char>(c))) continue;
+        if (c == '_' || c == '-') c = ' ';
+        if (std::isupper(static_cast<unsigned char>(c)) && !words.empty() && words.back() != ' ') {
+            words += ' ';
+        }
+        words += c;
+    }
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    return words;
+}
 
 struct Asset {
     std::string name;
@@ -73,10 +67,10 @@ Asset sound(std::string name, std::function<Samples()> synthesise) {
     return {std::move(name), [=](const fs::path& file) { return writeWav(file, synthesise()); }};
 }
 
-Asset speech(std::string_view name, std::string_view words, int variant) {
-    return {std::string(name), [words, variant](const fs::path& file) {
+Asset speech(std::string_view name, std::string words, int variant) {
+    return {std::string(name), [words = std::move(words), variant](const fs::path& file) {
                 static bool toldNoSynthesiser = false;
-                switch (speak(std::string(words), file)) {
+                switch (speak(words, file)) {
                     case SpeechResult::Spoken:
                         return true;
                     case SpeechResult::NoSynthesiser:
@@ -160,9 +154,9 @@ std::vector<Asset> catalogue(const fs::path& font) {
         picture("BT_Next.png", 90, 90, symbolButton(0x43A047, Symbol::ArrowRight)),
         picture(ParticleTexture, 32, 32, paintParticleDot, false),
     };
-    for (std::size_t level = 0; level < PictureKeys.size(); ++level) {
-        const std::string key(PictureKeys[level]);
-        const int number = static_cast<int>(level) + 1;
+    for (const ActivityContent& activity : ActivityTable) {
+        const std::string key(activity.pictureKey);
+        const int number = activity.levelNumber;
         all.push_back(picture("Level_Object_" + std::to_string(number) + ".png", 200, 200,
                               levelObject(number, key)));
         for (int n = 1; n <= PicturesPerActivity; ++n) {
@@ -181,8 +175,12 @@ std::vector<Asset> catalogue(const fs::path& font) {
     all.push_back(sound("cheer_star.mp3", makeCheer));
     all.push_back(sound("TitleOFgame.mp3", makeJingle));
     all.push_back(sound("MainSound.mp3", makeLoop));
-    for (std::size_t i = 0; i < Praises.size(); ++i) {
-        all.push_back(speech(Praises[i].file, Praises[i].words, static_cast<int>(i)));
+    // Each praise file once, though the cycle plays one of them twice.
+    std::vector<std::string_view> praises;
+    for (std::string_view file : PraiseCycle) {
+        if (std::find(praises.begin(), praises.end(), file) != praises.end()) continue;
+        all.push_back(speech(file, spokenWords(file), static_cast<int>(praises.size())));
+        praises.push_back(file);
     }
 
     all.push_back(copiedFile("Arial Bold.ttf", font));
