@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "activities/ActivityTable.hpp"
+#include "activities/SlotLayouts.hpp"
 #include "engine/Geometry.hpp"
 #include "engine/Menu.hpp"
 #include "engine/ParticleSystem.hpp"
@@ -14,15 +15,6 @@
 #include "engine/TextLabel.hpp"
 #include "engine/Touch.hpp"
 #include "screens/ScreenFrame.hpp"
-
-// A design or board point in whole numbers.
-struct IntPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    friend bool operator==(IntPoint, IntPoint) = default;
-};
-
-inline constexpr int SlotCount = 8;
 
 // The one shape of the eighteen activity screens: a board with the animated character, a
 // target picture, eight small pictures in pink boxes laid out in one of 25 layouts, and the

@@ -4,7 +4,17 @@
 #include <cstdint>
 #include <string_view>
 
-#include "activities/ActivityScene.hpp"
+// Needs nothing of the engine, so tools can read it too.
+
+// A design or board point in whole numbers.
+struct IntPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(IntPoint, IntPoint) = default;
+};
+
+// Every activity board has eight slots, each a pink box, a small picture and a tick frame.
+inline constexpr int SlotCount = 8;
 
 // The eight fixed board points A to H at which slots stand, in board space.
 inline constexpr std::array<IntPoint, SlotCount> SlotPoints{{
