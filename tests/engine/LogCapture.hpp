@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,15 @@ public:
     std::vector<LogLine> lines() const {
         std::lock_guard lock(mutex_);
         return lines_;
+    }
+    // The lines whose text holds `part`.
+    std::vector<LogLine> linesContaining(std::string_view part) const {
+        std::lock_guard lock(mutex_);
+        std::vector<LogLine> found;
+        for (const LogLine& line : lines_) {
+            if (line.text.find(part) != std::string::npos) found.push_back(line);
+        }
+        return found;
     }
     void clear() {
         std::lock_guard lock(mutex_);
