@@ -96,6 +96,21 @@ std::optional<std::string> readPoint(std::string_view what, std::string_view xWo
     return std::nullopt;
 }
 
+// A control character in a file name: a NUL cuts the name that the system sees, the others
+// make names that no one can type or read back.
+std::optional<unsigned char> findControlCharacter(std::string_view s) {
+    for (const char c : s) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return byte;
+    }
+    return std::nullopt;
+}
+
+std::string hexByte(unsigned char byte) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    return {'0', 'x', Hex[byte >> 4], Hex[byte & 0xf]};
+}
+
 }  // namespace
 
 ParsedLine parseCommandLine(std::string_view line) {
@@ -176,6 +191,10 @@ ParsedLine parseCommandLine(std::string_view line) {
         // The rest of the line, so that a file name may hold spaces.
         const std::string_view file = trim(line.substr(word.size()));
         if (file.empty()) return fail("screenshot takes a file name: screenshot FILE");
+        if (const auto byte = findControlCharacter(file)) {
+            return fail("screenshot: the file name " + quoted(file) +
+                        " holds a control character (" + hexByte(*byte) + ")");
+        }
         command.kind = Command::Kind::Screenshot;
         command.file = std::string(file);
         return ok(std::move(command));

@@ -52,6 +52,22 @@ TEST(Command, ScreenshotTakesTheRestOfTheLine) {
     EXPECT_EQ(shot.command.file, "shots/the title.png");
 }
 
+TEST(Command, ScreenshotNameWithAControlCharacterIsAnError) {
+    // A NUL would cut the name the file system sees; the others make names no one can type.
+    for (const char c : {'\0', '\x01', '\t', '\x1b', '\x1f', '\x7f'}) {
+        std::string line = "screenshot shots/v";
+        line += c;
+        line += ".png";
+        const ParsedLine parsed = host::parseCommandLine(line);
+        EXPECT_EQ(parsed.status, ParsedLine::Status::Error) << "byte " << int(c);
+        EXPECT_NE(parsed.error.find("control character"), std::string::npos) << parsed.error;
+    }
+    // Bytes from 0x80 up are UTF-8 names; the line's own end may still carry a CR.
+    const ParsedLine accented = host::parseCommandLine("screenshot shots/caf\xc3\xa9.png\r");
+    ASSERT_EQ(accented.status, ParsedLine::Status::Command) << accented.error;
+    EXPECT_EQ(accented.command.file, "shots/caf\xc3\xa9.png");
+}
+
 TEST(Command, SameTouchTwiceInOneEventIsAnError) {
     const ParsedLine line = host::parseCommandLine("down 1 0 0 1 5 5");
     EXPECT_EQ(line.status, ParsedLine::Status::Error);

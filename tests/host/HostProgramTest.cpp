@@ -306,6 +306,33 @@ TEST(HostProgram, ScreenshotIntoMissingFolderIsAnErrorAndTheProgramGoesOn) {
     EXPECT_EQ(run.events.back().text("command"), "quit");
 }
 
+TEST(HostProgram, ScreenshotNameWithAControlCharacterIsRefusedAndWritesNothing) {
+    ScratchDir scratch;
+    std::ofstream(scratch / "v") << "keep";
+    std::string script = "frames 1\n";
+    // The NUL once cut the name to "v": the shot went over that file, answered done.
+    for (const char c : {'\0', '\x01', '\x7f'}) {
+        script += "screenshot " + (scratch / "v").string();
+        script += c;
+        script += ".png\n";
+    }
+    script += "quit\n";
+    const ProgramRun run = hosttest::runHeadless(scratch, script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    expectWellFormed(run);
+    const std::vector<JsonValue> errors = run.named("error");
+    EXPECT_EQ(errors.size(), 3u) << run.out;
+    for (const JsonValue& error : errors) {
+        EXPECT_NE(error.text("message").find("control character"), std::string::npos)
+            << error.text("message");
+    }
+    EXPECT_FALSE(run.find(doneOf("screenshot"))) << run.out;
+    EXPECT_TRUE(readFile(scratch / "v") == "keep") << "v was written over";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
+                            std::filesystem::directory_iterator{}),
+              2);  // the settings and v
+}
+
 TEST(HostProgram, MissingAssetFolderStopsWithItsName) {
     ScratchDir scratch;
     const auto assets = scratch / "no assets here";
