@@ -9,10 +9,6 @@ namespace host {
 
 namespace {
 
-// More frames than this in one command is a typing slip: over 160 days at 60 Hz.
-constexpr std::int64_t MaxFrames = 1'000'000'000;
-constexpr double MaxSeconds = 1e7;
-
 std::string_view trim(std::string_view s) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
@@ -32,11 +28,18 @@ std::vector<std::string_view> splitWords(std::string_view s) {
     return words;
 }
 
+// A whole number; one beyond 64 bits reads as the largest of its sign, so that the limits
+// below refuse it as too large rather than as not a number.
 std::optional<std::int64_t> readInteger(std::string_view word) {
     std::int64_t value = 0;
     if (!word.empty() && word.front() == '+') word.remove_prefix(1);
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    if (end != word.data() + word.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        return word.front() == '-' ? std::numeric_limits<std::int64_t>::min()
+                                   : std::numeric_limits<std::int64_t>::max();
+    }
+    if (error != std::errc()) return std::nullopt;
     return value;
 }
 
@@ -134,7 +137,10 @@ ParsedLine parseCommandLine(std::string_view line) {
         if (!n) return fail("frames: " + quoted(words[1]) + " is not a whole number");
         if (*n < 0)
             return fail("frames: the count must not be negative, got " + std::string(words[1]));
-        if (*n > MaxFrames) return fail("frames: " + std::string(words[1]) + " is too many");
+        if (*n > MaxFramesPerCommand) {
+            return fail("frames: " + quoted(words[1]) + " is over the limit of " +
+                        std::to_string(MaxFramesPerCommand) + " frames in one command");
+        }
         command.kind = Command::Kind::Frames;
         command.frames = *n;
         return ok(std::move(command));
@@ -145,7 +151,10 @@ ParsedLine parseCommandLine(std::string_view line) {
         if (!s) return fail("wait: " + quoted(words[1]) + " is not a number of seconds");
         if (*s < 0)
             return fail("wait: the time must not be negative, got " + std::string(words[1]));
-        if (*s > MaxSeconds) return fail("wait: " + std::string(words[1]) + " seconds is too long");
+        if (*s > MaxWaitSeconds) {
+            return fail("wait: " + quoted(words[1]) + " is over the limit of " +
+                        std::to_string(MaxWaitSeconds) + " seconds in one command");
+        }
         command.kind = Command::Kind::Wait;
         command.seconds = *s;
         return ok(std::move(command));

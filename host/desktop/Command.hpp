@@ -10,6 +10,12 @@
 
 namespace host {
 
+// Limits of one line; beyond them a line is an error. A test script needs far less, and a
+// slip of the keyboard would otherwise run frames for hours without reading input:
+// 100000 frames are 28 minutes at 60 frames a second, of the order of the longest wait.
+constexpr std::int64_t MaxFramesPerCommand = 100'000;
+constexpr int MaxWaitSeconds = 3600;  // engine seconds
+
 // One line of the host's protocol, checked and read.
 struct Command {
     enum class Kind {

@@ -1,6 +1,9 @@
 // Reading protocol lines: what the good ones mean (the bad ones: HostProgramTest).
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "desktop/Command.hpp"
 
 namespace {
@@ -78,6 +81,32 @@ TEST(Command, HugeCountsAreRefusedRatherThanRunForDays) {
     EXPECT_EQ(host::parseCommandLine("frames 99999999999999999999").status,
               ParsedLine::Status::Error);
     EXPECT_EQ(host::parseCommandLine("wait 1e300").status, ParsedLine::Status::Error);
+}
+
+TEST(Command, CountsAndWaitsAreTakenUpToTheirLimitsAndNoFurther) {
+    const std::string frames = std::to_string(host::MaxFramesPerCommand);
+    const std::string seconds = std::to_string(host::MaxWaitSeconds);
+    const ParsedLine most = host::parseCommandLine("frames " + frames);
+    ASSERT_EQ(most.status, ParsedLine::Status::Command) << most.error;
+    EXPECT_EQ(most.command.frames, host::MaxFramesPerCommand);
+    const ParsedLine longest = host::parseCommandLine("wait " + seconds);
+    ASSERT_EQ(longest.status, ParsedLine::Status::Command) << longest.error;
+    EXPECT_EQ(longest.command.seconds, host::MaxWaitSeconds);
+
+    const std::vector<std::string> beyond = {
+        "frames " + std::to_string(host::MaxFramesPerCommand + 1),
+        "frames 1000000000",
+        "frames 99999999999999999999",
+        "wait " + seconds + ".001",
+        "wait 10000000",
+        "wait 1e300",
+    };
+    for (const std::string& line : beyond) {
+        const ParsedLine parsed = host::parseCommandLine(line);
+        EXPECT_EQ(parsed.status, ParsedLine::Status::Error) << line;
+        const std::string& limit = line.starts_with("frames") ? frames : seconds;
+        EXPECT_NE(parsed.error.find("limit of " + limit), std::string::npos) << parsed.error;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HostProgram.hpp"
+#include "desktop/Command.hpp"
 
 namespace {
 
@@ -284,6 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"frames", "frames takes one whole number"},
         BadLine{"wait soon", "\"soon\" is not a number of seconds"},
         BadLine{"wait -0.5", "must not be negative"}, BadLine{"wait nan", "is not a number"},
+        // Limits: these ran for hours without reading input.
+        BadLine{"frames 1000000000", "over the limit"}, BadLine{"wait 10000000", "over the limit"},
         BadLine{"tap 10", "tap takes a point"}, BadLine{"down 0 10 y", "y \"y\" is not a number"},
         BadLine{"up -1 10 10", "touch id \"-1\""}, BadLine{"tree now", "tree takes no arguments"},
         // Quotes and backslashes come back through the JSON as they were.
@@ -376,6 +379,16 @@ TEST(HostProgram, EndOfInputEndsTheProgramLikeQuit) {
     const ProgramRun run = hosttest::runHeadless(scratch, "frames 2\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.events.back().text("command"), "frames");
+}
+
+TEST(HostProgram, HelpStatesTheProtocolAndItsLimits) {
+    const ProgramRun run = hosttest::runProgram({hosttest::pictureMatchPath(), "--help"}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string& part :
+         {std::string("frames N"), "N at most " + std::to_string(host::MaxFramesPerCommand),
+          "S at most " + std::to_string(host::MaxWaitSeconds)}) {
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << " not in\n" << run.out;
+    }
 }
 
 TEST(HostProgram, BadOptionStopsWithUsage) {
