@@ -164,6 +164,14 @@ ParsedLine parseCommandLine(std::string_view line) {
         if (arguments == 0 || arguments % 3 != 0) {
             return fail(command.word + " takes touches as ID X Y [ID X Y ...]");
         }
+        // Refused before any is read: the check for a repeated id below compares each touch
+        // with those before it, which the limit keeps to a few hundred comparisons.
+        if (arguments / 3 > MaxTouchesPerLine) {
+            return fail(command.word + ": " + std::to_string(arguments / 3) +
+                        " touches are over the limit of " + std::to_string(MaxTouchesPerLine) +
+                        " in one line");
+        }
+        command.touches.reserve(arguments / 3);
         for (std::size_t i = 1; i + 2 < words.size(); i += 3) {
             engine::Touch touch;
             const auto id = readInteger(words[i]);

@@ -15,6 +15,8 @@ namespace host {
 // 100000 frames are 28 minutes at 60 frames a second, of the order of the longest wait.
 constexpr std::int64_t MaxFramesPerCommand = 100'000;
 constexpr int MaxWaitSeconds = 3600;  // engine seconds
+// Touches in one touch event: more fingers than two hands have.
+constexpr std::size_t MaxTouchesPerLine = 20;
 
 // One line of the host's protocol, checked and read.
 struct Command {

@@ -79,7 +79,10 @@ std::string usage() {
            std::to_string(MaxWaitSeconds) +
            "\n"
            "  down|move|up|cancel ID X Y [ID X Y ...]\n"
-           "                   one touch event, X Y in view pixels from the top left\n"
+           "                   one touch event of at most " +
+           std::to_string(MaxTouchesPerLine) +
+           " touches; X Y in view pixels, origin\n"
+           "                   top left\n"
            "  tap X Y          down, then up, at one point\n"
            "  background, foreground\n"
            "                   the application's handlers; in the background no frame runs\n"

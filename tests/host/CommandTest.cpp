@@ -11,6 +11,13 @@ namespace {
 using host::Command;
 using host::ParsedLine;
 
+// "down 0 1 2 1 1 2 ...": `count` touches with the ids 0, 1, ...
+std::string downLine(std::size_t count) {
+    std::string line = "down";
+    for (std::size_t id = 0; id < count; ++id) line += " " + std::to_string(id) + " 1 2";
+    return line;
+}
+
 TEST(Command, EmptyLinesAndCommentsAreNothing) {
     for (const char* line : {"", "   ", "\t", "# a note", "  # indented note", "\r"}) {
         EXPECT_EQ(host::parseCommandLine(line).status, ParsedLine::Status::Empty) << line;
@@ -75,6 +82,21 @@ TEST(Command, SameTouchTwiceInOneEventIsAnError) {
     const ParsedLine line = host::parseCommandLine("down 1 0 0 1 5 5");
     EXPECT_EQ(line.status, ParsedLine::Status::Error);
     EXPECT_NE(line.error.find("twice"), std::string::npos) << line.error;
+}
+
+TEST(Command, TouchesUpToTheLimitAreReadAndMoreAreAnError) {
+    const ParsedLine most = host::parseCommandLine(downLine(host::MaxTouchesPerLine));
+    ASSERT_EQ(most.status, ParsedLine::Status::Command) << most.error;
+    ASSERT_EQ(most.command.touches.size(), host::MaxTouchesPerLine);
+    EXPECT_EQ(most.command.touches.back().id, static_cast<int>(host::MaxTouchesPerLine) - 1);
+    // 64000 touches took 19 s to read, each id checked against every one before it.
+    for (const std::size_t count : {host::MaxTouchesPerLine + 1, std::size_t{64000}}) {
+        const ParsedLine parsed = host::parseCommandLine(downLine(count));
+        EXPECT_EQ(parsed.status, ParsedLine::Status::Error) << count;
+        EXPECT_NE(parsed.error.find("limit of " + std::to_string(host::MaxTouchesPerLine)),
+                  std::string::npos)
+            << parsed.error;
+    }
 }
 
 TEST(Command, HugeCountsAreRefusedRatherThanRunForDays) {

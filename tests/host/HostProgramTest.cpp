@@ -247,9 +247,15 @@ TEST(HostProgram, BackgroundRunsNoFrameUntilForeground) {
 }
 
 struct BadLine {
-    const char* line;
+    std::string line;
     const char* message;  // a part of the error's message
 };
+
+std::string moveLine(std::size_t touches) {
+    std::string line = "move";
+    for (std::size_t id = 0; id < touches; ++id) line += " " + std::to_string(id) + " 5 5";
+    return line;
+}
 
 void PrintTo(const BadLine& bad, std::ostream* out) { *out << '"' << bad.line << '"'; }
 
@@ -287,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"wait -0.5", "must not be negative"}, BadLine{"wait nan", "is not a number"},
         // Limits: these ran for hours without reading input.
         BadLine{"frames 1000000000", "over the limit"}, BadLine{"wait 10000000", "over the limit"},
+        BadLine{moveLine(host::MaxTouchesPerLine + 1), "over the limit"},
         BadLine{"tap 10", "tap takes a point"}, BadLine{"down 0 10 y", "y \"y\" is not a number"},
         BadLine{"up -1 10 10", "touch id \"-1\""}, BadLine{"tree now", "tree takes no arguments"},
         // Quotes and backslashes come back through the JSON as they were.
@@ -386,7 +393,8 @@ TEST(HostProgram, HelpStatesTheProtocolAndItsLimits) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     for (const std::string& part :
          {std::string("frames N"), "N at most " + std::to_string(host::MaxFramesPerCommand),
-          "S at most " + std::to_string(host::MaxWaitSeconds)}) {
+          "S at most " + std::to_string(host::MaxWaitSeconds),
+          "at most " + std::to_string(host::MaxTouchesPerLine) + " touches"}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part << " not in\n" << run.out;
     }
 }
