@@ -43,23 +43,87 @@ std::optional<std::int64_t> readInteger(std::string_view word) {
     return value;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// For a decimal number that from_chars found out of range: whether it is too large (or else
+// too small). The power of ten of its first significant digit, plus its exponent, tells.
+bool isTooLargeForDouble(std::string_view word) {
+    std::size_t i = 0;
+    if (i < word.size() && word[i] == '-') ++i;
+    // The number is 0.d... times ten to the power of order + exponent.
+    std::int64_t order = 0;
+    bool significant = false;
+    for (; i < word.size() && isDigit(word[i]); ++i) {
+        significant = significant || word[i] != '0';
+        if (significant) ++order;
+    }
+    if (i < word.size() && word[i] == '.') {
+        for (++i; i < word.size() && isDigit(word[i]); ++i) {
+            if (significant) continue;
+            if (word[i] == '0') {
+                --order;
+            } else {
+                significant = true;
+            }
+        }
+    }
+    std::int64_t exponent = 0;
+    if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
+        ++i;
+        const bool negative = i < word.size() && word[i] == '-';
+        if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
+        // Far beyond any double's range, and far from overflowing the sum below.
+        constexpr std::int64_t Ceiling = 1'000'000'000'000;
+        for (; i < word.size() && isDigit(word[i]); ++i) {
+            if (exponent < Ceiling) exponent = exponent * 10 + (word[i] - '0');
+        }
+        if (negative) exponent = -exponent;
+    }
+    return order + exponent > 0;
+}
+
+// A decimal number. One too large for a double reads as an infinity of its sign, so that the
+// range checks below refuse it as too large; one too small reads as 0, to which it rounds.
+// nan and inf are not numbers here.
 std::optional<double> readNumber(std::string_view word) {
     double value = 0;
     if (!word.empty() && word.front() == '+') word.remove_prefix(1);
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
-        return std::nullopt;
+    if (end != word.data() + word.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        const double sign = word.front() == '-' ? -1.0 : 1.0;
+        return isTooLargeForDouble(word) ? sign * std::numeric_limits<double>::infinity()
+                                         : sign * 0.0;
     }
+    if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
+// A word as error messages show it: in quotes, and cut after MaxQuotedBytes, so that one
+// long word cannot make an event of a megabyte.
 std::string quoted(std::string_view s) {
+    std::size_t length = s.size();
+    if (length > MaxQuotedBytes) {
+        length = MaxQuotedBytes;
+        // Not inside a UTF-8 character: back over its continuation bytes (three at most).
+        for (int i = 0;
+             i < 3 && length > 0 && (static_cast<unsigned char>(s[length]) & 0xc0) == 0x80; ++i) {
+            --length;
+        }
+    }
     // Built by appends: GCC 12 warns falsely (-Wrestrict) on "\"" + std::string at -O2.
     std::string out;
-    out.reserve(s.size() + 2);
+    out.reserve(length + 48);
     out += '"';
-    out += s;
+    out += s.substr(0, length);
     out += '"';
+    if (length < s.size()) {
+        out += "... (the first ";
+        out += std::to_string(length);
+        out += " of ";
+        out += std::to_string(s.size());
+        out += " bytes)";
+    }
     return out;
 }
 
@@ -88,15 +152,28 @@ constexpr TouchWord TouchWords[] = {
     {"cancel", engine::TouchPhase::Cancelled},
 };
 
+// One coordinate of a point; `what` names the command and `axis` the coordinate in messages.
+std::optional<std::string> readCoordinate(std::string_view what, std::string_view axis,
+                                          std::string_view word, float& coordinate) {
+    const auto value = readNumber(word);
+    const auto message = [&](std::string_view why) {
+        return std::string(what) + ": " + std::string(axis) + " " + quoted(word) + " " +
+               std::string(why);
+    };
+    if (!value) return message("is not a number");
+    // Beyond the float range the conversion has no defined result.
+    if (std::fabs(*value) > std::numeric_limits<float>::max()) {
+        return message("is outside the float range");
+    }
+    coordinate = static_cast<float>(*value);
+    return std::nullopt;
+}
+
 // "X Y" pairs in view pixels; `what` names the command in messages.
 std::optional<std::string> readPoint(std::string_view what, std::string_view xWord,
                                      std::string_view yWord, engine::Vec2& point) {
-    const auto x = readNumber(xWord);
-    if (!x) return std::string(what) + ": x " + quoted(xWord) + " is not a number";
-    const auto y = readNumber(yWord);
-    if (!y) return std::string(what) + ": y " + quoted(yWord) + " is not a number";
-    point = {static_cast<float>(*x), static_cast<float>(*y)};
-    return std::nullopt;
+    if (auto error = readCoordinate(what, "x", xWord, point.x)) return error;
+    return readCoordinate(what, "y", yWord, point.y);
 }
 
 // A control character in a file name: a NUL cuts the name that the system sees, the others
@@ -135,8 +212,7 @@ ParsedLine parseCommandLine(std::string_view line) {
         if (arguments != 1) return fail("frames takes one whole number: frames N");
         const auto n = readInteger(words[1]);
         if (!n) return fail("frames: " + quoted(words[1]) + " is not a whole number");
-        if (*n < 0)
-            return fail("frames: the count must not be negative, got " + std::string(words[1]));
+        if (*n < 0) return fail("frames: the count must not be negative, got " + quoted(words[1]));
         if (*n > MaxFramesPerCommand) {
             return fail("frames: " + quoted(words[1]) + " is over the limit of " +
                         std::to_string(MaxFramesPerCommand) + " frames in one command");
@@ -149,8 +225,7 @@ ParsedLine parseCommandLine(std::string_view line) {
         if (arguments != 1) return fail("wait takes one number of seconds: wait S");
         const auto s = readNumber(words[1]);
         if (!s) return fail("wait: " + quoted(words[1]) + " is not a number of seconds");
-        if (*s < 0)
-            return fail("wait: the time must not be negative, got " + std::string(words[1]));
+        if (*s < 0) return fail("wait: the time must not be negative, got " + quoted(words[1]));
         if (*s > MaxWaitSeconds) {
             return fail("wait: " + quoted(words[1]) + " is over the limit of " +
                         std::to_string(MaxWaitSeconds) + " seconds in one command");
@@ -186,7 +261,7 @@ ParsedLine parseCommandLine(std::string_view line) {
             }
             for (const engine::Touch& other : command.touches) {
                 if (other.id == touch.id) {
-                    return fail(command.word + ": touch id " + std::string(words[i]) + " twice");
+                    return fail(command.word + ": touch id " + quoted(words[i]) + " twice");
                 }
             }
             command.touches.push_back(touch);

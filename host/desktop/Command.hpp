@@ -17,6 +17,8 @@ constexpr std::int64_t MaxFramesPerCommand = 100'000;
 constexpr int MaxWaitSeconds = 3600;  // engine seconds
 // Touches in one touch event: more fingers than two hands have.
 constexpr std::size_t MaxTouchesPerLine = 20;
+// An error quotes at most this many bytes of a bad word, cut on a character's boundary.
+constexpr std::size_t MaxQuotedBytes = 80;
 
 // One line of the host's protocol, checked and read.
 struct Command {

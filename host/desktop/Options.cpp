@@ -89,7 +89,8 @@ std::string usage() {
            "  tree             the running scene as a \"tree\" event\n"
            "  screenshot FILE  the frame as a PNG; FILE is the rest of the line and holds no\n"
            "                   control character (a byte below 0x20, or 0x7F)\n"
-           "  quit             leave; so does the end of the input\n";
+           "  quit             leave; so does the end of the input\n"
+           "Numbers are decimal; nan, inf and numbers beyond the float range are errors.\n";
 }
 
 ParsedOptions parseOptions(int argc, const char* const* argv) {

@@ -99,6 +99,78 @@ TEST(Command, TouchesUpToTheLimitAreReadAndMoreAreAnError) {
     }
 }
 
+TEST(Command, NumbersAtTheEdgesOfTheFloatRangeAreRead) {
+    const ParsedLine edge = host::parseCommandLine("tap 3.4e38 -3.4e38");
+    ASSERT_EQ(edge.status, ParsedLine::Status::Command) << edge.error;
+    EXPECT_EQ(edge.command.touches.front().locationInView, (engine::Vec2{3.4e38f, -3.4e38f}));
+    // Too small for a double is as good as 0, not "not a number".
+    const ParsedLine tiny = host::parseCommandLine("down 0 1e-400 -0.0001e-399");
+    ASSERT_EQ(tiny.status, ParsedLine::Status::Command) << tiny.error;
+    EXPECT_EQ(tiny.command.touches.front().locationInView, (engine::Vec2{0, 0}));
+    const ParsedLine wait = host::parseCommandLine("wait 1e-400");
+    ASSERT_EQ(wait.status, ParsedLine::Status::Command) << wait.error;
+    EXPECT_EQ(wait.command.seconds, 0);
+}
+
+TEST(Command, NumbersBeyondTheFloatRangeNanAndInfAreErrors) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    // 3.5e38 was turned into a float by a conversion with no defined result.
+    constexpr Case Cases[] = {
+        {"tap 3.5e38 1", "x \"3.5e38\" is outside the float range"},
+        {"tap 1 -3.5e38", "y \"-3.5e38\" is outside the float range"},
+        {"down 0 1e39 0", "outside the float range"},
+        {"move 0 0 1e400", "outside the float range"},
+        {"cancel 0 -1E+400 0", "outside the float range"},
+        {"tap 123456789012345678901234567890123456789012 0", "outside the float range"},
+        {"tap nan 1", "is not a number"},
+        {"tap 1 inf", "is not a number"},
+        {"up 0 -infinity 0", "is not a number"},
+        {"wait inf", "is not a number"},
+        {"wait 1e400", "over the limit"},
+        {"wait -1e400", "must not be negative"},
+    };
+    for (const Case& c : Cases) {
+        const ParsedLine parsed = host::parseCommandLine(c.line);
+        EXPECT_EQ(parsed.status, ParsedLine::Status::Error) << c.line;
+        EXPECT_NE(parsed.error.find(c.message), std::string::npos)
+            << c.line << ": " << parsed.error;
+    }
+}
+
+TEST(Command, ErrorsQuoteOnlyTheStartOfALongWord) {
+    const std::size_t most = host::MaxQuotedBytes;
+    const std::string word(1000, '7');
+    const std::vector<std::string> lines = {
+        "x" + word,  // an unknown command
+        "frames 1" + word,
+        "frames -1" + word,
+        "wait " + word,
+        "wait x" + word,
+        "tap 1 -" + word,
+        // The same id twice: 1 with a thousand zeros in front.
+        "down " + std::string(1000, '0') + "1 1 1 " + std::string(1000, '0') + "1 2 2",
+        "screenshot " + word + "\x01",
+    };
+    for (const std::string& line : lines) {
+        const ParsedLine parsed = host::parseCommandLine(line);
+        ASSERT_EQ(parsed.status, ParsedLine::Status::Error) << line.substr(0, 20);
+        EXPECT_EQ(parsed.error.find(std::string(most + 1, '7')), std::string::npos) << parsed.error;
+        EXPECT_NE(parsed.error.find("\"... (the first "), std::string::npos) << parsed.error;
+        EXPECT_LT(parsed.error.size(), 200u) << parsed.error;
+    }
+    // Cut whole characters: an e-acute across the cut is left out, both of its bytes.
+    const std::string accented = std::string(most - 1, 'a') + "\xc3\xa9" + std::string(10, 'b');
+    const ParsedLine cut = host::parseCommandLine(accented);
+    EXPECT_NE(cut.error.find("\"" + std::string(most - 1, 'a') + "\"... (the first " +
+                             std::to_string(most - 1) + " of " + std::to_string(accented.size()) +
+                             " bytes)"),
+              std::string::npos)
+        << cut.error;
+}
+
 TEST(Command, HugeCountsAreRefusedRatherThanRunForDays) {
     EXPECT_EQ(host::parseCommandLine("frames 99999999999999999999").status,
               ParsedLine::Status::Error);

@@ -294,7 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Limits: these ran for hours without reading input.
         BadLine{"frames 1000000000", "over the limit"}, BadLine{"wait 10000000", "over the limit"},
         BadLine{moveLine(host::MaxTouchesPerLine + 1), "over the limit"},
-        BadLine{"tap 10", "tap takes a point"}, BadLine{"down 0 10 y", "y \"y\" is not a number"},
+        BadLine{"tap 3.5e38 1", "x \"3.5e38\" is outside the float range"},
+        BadLine{"tap 1 inf", "y \"inf\" is not a number"}, BadLine{"tap 10", "tap takes a point"},
+        BadLine{"down 0 10 y", "y \"y\" is not a number"},
         BadLine{"up -1 10 10", "touch id \"-1\""}, BadLine{"tree now", "tree takes no arguments"},
         // Quotes and backslashes come back through the JSON as they were.
         BadLine{"\"quo\\ted", "unknown command \"\"quo\\ted\""}));
@@ -394,7 +396,8 @@ TEST(HostProgram, HelpStatesTheProtocolAndItsLimits) {
     for (const std::string& part :
          {std::string("frames N"), "N at most " + std::to_string(host::MaxFramesPerCommand),
           "S at most " + std::to_string(host::MaxWaitSeconds),
-          "at most " + std::to_string(host::MaxTouchesPerLine) + " touches"}) {
+          "at most " + std::to_string(host::MaxTouchesPerLine) + " touches",
+          std::string("beyond the float range")}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part << " not in\n" << run.out;
     }
 }
