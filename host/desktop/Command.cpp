@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <istream>
 #include <limits>
 #include <optional>
 
@@ -296,6 +297,16 @@ ParsedLine parseCommandLine(std::string_view line) {
     if (word == "tree") return simple(Command::Kind::Tree);
     if (word == "quit") return simple(Command::Kind::Quit);
     return fail("unknown command " + quoted(word));
+}
+
+LineRead readProtocolLine(std::istream& in, std::string& line) {
+    if (!std::getline(in, line)) return LineRead::End;
+    // getline meets the end of the input before a newline only on a line without one.
+    return in.eof() ? LineRead::Incomplete : LineRead::Line;
+}
+
+std::string incompleteLineError(std::string_view line) {
+    return "incomplete last line " + quoted(line) + " at the end of the input, not run";
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -52,5 +53,14 @@ struct ParsedLine {
 };
 
 ParsedLine parseCommandLine(std::string_view line);
+
+// Reads the next line of protocol input into `line`, without its newline. A line counts only
+// with its newline: input that ends inside a line (a writer cut off, a file whose last line
+// lacks one) gives Incomplete with what there was, and that must not run.
+enum class LineRead { Line, Incomplete, End };
+LineRead readProtocolLine(std::istream& in, std::string& line);
+
+// The error event's message for an incomplete last line.
+std::string incompleteLineError(std::string_view line);
 
 }  // namespace host

@@ -90,7 +90,10 @@ std::string usage() {
            "  screenshot FILE  the frame as a PNG; FILE is the rest of the line and holds no\n"
            "                   control character (a byte below 0x20, or 0x7F)\n"
            "  quit             leave; so does the end of the input\n"
-           "Numbers are decimal; nan, inf and numbers beyond the float range are errors.\n";
+           "Numbers are decimal; nan, inf and numbers beyond the float range are errors.\n"
+           "A line counts only with its newline: an incomplete last line at the end of the\n"
+           "input (or of the script) is not run; it gets one error (\"incomplete last line\n"
+           "...\") and the input ends there.\n";
 }
 
 ParsedOptions parseOptions(int argc, const char* const* argv) {

@@ -1,6 +1,7 @@
 // Reading protocol lines: what the good ones mean (the bad ones: HostProgramTest).
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,24 @@ TEST(Command, CountsAndWaitsAreTakenUpToTheirLimitsAndNoFurther) {
         const std::string& limit = line.starts_with("frames") ? frames : seconds;
         EXPECT_NE(parsed.error.find("limit of " + limit), std::string::npos) << parsed.error;
     }
+}
+
+TEST(Command, ALineCountsOnlyWithItsNewline) {
+    std::istringstream in("frames 1\n\r\ntap 320 7");
+    std::string line;
+    for (const char* expected : {"frames 1", "\r"}) {
+        EXPECT_EQ(host::readProtocolLine(in, line), host::LineRead::Line);
+        EXPECT_EQ(line, expected);
+    }
+    EXPECT_EQ(host::readProtocolLine(in, line), host::LineRead::Incomplete);
+    EXPECT_EQ(line, "tap 320 7");
+    EXPECT_EQ(host::readProtocolLine(in, line), host::LineRead::End);
+
+    std::istringstream whole("quit\n");
+    EXPECT_EQ(host::readProtocolLine(whole, line), host::LineRead::Line);
+    EXPECT_EQ(host::readProtocolLine(whole, line), host::LineRead::End);
+    std::istringstream empty("");
+    EXPECT_EQ(host::readProtocolLine(empty, line), host::LineRead::End);
 }
 
 }  // namespace

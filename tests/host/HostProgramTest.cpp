@@ -397,8 +397,31 @@ TEST(HostProgram, HelpStatesTheProtocolAndItsLimits) {
          {std::string("frames N"), "N at most " + std::to_string(host::MaxFramesPerCommand),
           "S at most " + std::to_string(host::MaxWaitSeconds),
           "at most " + std::to_string(host::MaxTouchesPerLine) + " touches",
-          std::string("beyond the float range")}) {
+          std::string("beyond the float range"), std::string("incomplete last line")}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part << " not in\n" << run.out;
+    }
+}
+
+// "tap 320 7" is what is left of "tap 320 734" when the writer is cut off: it must not tap.
+TEST(HostProgram, IncompleteLastLineIsReportedAndNotRun) {
+    ScratchDir scratch;
+    const std::string input = "frames 1\ntap 320 7";
+    std::ofstream(scratch / "script") << input;
+    for (const bool fromScript : {false, true}) {
+        SCOPED_TRACE(fromScript ? "--script" : "standard input");
+        const ProgramRun run =
+            fromScript
+                ? hosttest::runHeadless(scratch, "", {"--script", (scratch / "script").string()})
+                : hosttest::runHeadless(scratch, input);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        expectWellFormed(run);
+        ASSERT_TRUE(run.find(doneOf("frames"))) << run.out;
+        EXPECT_FALSE(run.find(doneOf("tap"))) << run.out;
+        ASSERT_EQ(run.named("error").size(), 1u) << run.out;
+        EXPECT_EQ(run.events.back().text("event"), "error");
+        EXPECT_NE(run.events.back().text("message").find("incomplete last line \"tap 320 7\""),
+                  std::string::npos)
+            << run.events.back().text("message");
     }
 }
 
