@@ -92,8 +92,8 @@ std::string usage() {
            "  quit             leave; so does the end of the input\n"
            "Numbers are decimal; nan, inf and numbers beyond the float range are errors.\n"
            "A line counts only with its newline: an incomplete last line at the end of the\n"
-           "input (or of the script) is not run; it gets one error (\"incomplete last line\n"
-           "...\") and the input ends there.\n";
+           "input or of the script is not run, and the input ends there with one error,\n"
+           "\"incomplete last line ...\".\n";
 }
 
 ParsedOptions parseOptions(int argc, const char* const* argv) {
