@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "desktop/Command.hpp"
 #include "desktop/EventWriter.hpp"
 #include "desktop/Runners.hpp"
 
@@ -29,9 +30,11 @@ int runHeadless(const HostOptions& options, const GameLoader& loadGame) {
     }
     std::istream& in = options.script ? static_cast<std::istream&>(script) : std::cin;
     std::string line;
-    while (std::getline(in, line)) {
+    LineRead read = LineRead::End;
+    while ((read = readProtocolLine(in, line)) == LineRead::Line) {
         if (!session.executeLine(line)) break;
     }
+    if (read == LineRead::Incomplete) events.error(incompleteLineError(line));
     return 0;
 }
 

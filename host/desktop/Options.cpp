@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "desktop/Command.hpp"
+
 namespace host {
 
 namespace {
@@ -65,7 +67,33 @@ std::string usage() {
            "                   standard output\n"
            "  --demo DIR       headless: plays the front screens and writes screenshots to DIR\n"
            "  --script FILE    reads the commands from FILE (in a window too)\n"
-           "  --renderer NAME  window drawing: software (default) or opengl; or PM_RENDERER\n";
+           "  --renderer NAME  window drawing: software (default) or opengl; or PM_RENDERER\n"
+           "\n"
+           "Protocol (--headless, and --script FILE): one command a line. Each is answered by\n"
+           "a \"done\" event; a line that cannot be taken gets an \"error\" event instead and\n"
+           "changes nothing.\n"
+           "  frames N         run N frames, N at most " +
+           std::to_string(MaxFramesPerCommand) +
+           "\n"
+           "  wait S           run frames for S seconds of engine time, S at most " +
+           std::to_string(MaxWaitSeconds) +
+           "\n"
+           "  down|move|up|cancel ID X Y [ID X Y ...]\n"
+           "                   one touch event of at most " +
+           std::to_string(MaxTouchesPerLine) +
+           " touches; X Y in view pixels, origin\n"
+           "                   top left\n"
+           "  tap X Y          down, then up, at one point\n"
+           "  background, foreground\n"
+           "                   the application's handlers; in the background no frame runs\n"
+           "  tree             the running scene as a \"tree\" event\n"
+           "  screenshot FILE  the frame as a PNG; FILE is the rest of the line and holds no\n"
+           "                   control character (a byte below 0x20, or 0x7F)\n"
+           "  quit             leave; so does the end of the input\n"
+           "Numbers are decimal; nan, inf and numbers beyond the float range are errors.\n"
+           "A line counts only with its newline: an incomplete last line at the end of the\n"
+           "input or of the script is not run, and the input ends there with one error,\n"
+           "\"incomplete last line ...\".\n";
 }
 
 ParsedOptions parseOptions(int argc, const char* const* argv) {

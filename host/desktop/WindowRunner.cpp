@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/Command.hpp"
 #include "desktop/EventWriter.hpp"
 #include "desktop/Runners.hpp"
 #include "engine/Engine.hpp"
@@ -68,7 +69,11 @@ public:
         std::ifstream in(file);
         if (!in) return false;
         std::string line;
-        while (std::getline(in, line)) script_.push_back(line);
+        LineRead read = LineRead::End;
+        while ((read = readProtocolLine(in, line)) == LineRead::Line) script_.push_back(line);
+        // Said at once: the script is read whole before the game starts. The window stays
+        // when the script is done, as after any script.
+        if (read == LineRead::Incomplete) session_.events().error(incompleteLineError(line));
         return true;
     }
 

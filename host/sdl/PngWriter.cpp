@@ -1,5 +1,6 @@
 #include "sdl/PngWriter.hpp"
 
+#include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -74,6 +75,22 @@ bool encode(WriteState& state, int width, int height, const std::uint32_t* pixel
     return true;
 }
 
+// A new file beside `file`, named after it, opened for writing; -1 with errno when none can
+// be made. O_EXCL refuses a name that exists, even as a link, so that the write can only
+// ever land in a file of its own; a taken name moves on to the next.
+int createTemporaryBeside(const std::filesystem::path& file, std::filesystem::path& temporary) {
+    constexpr int Attempts = 100;
+    const std::string stem = ".tmp" + std::to_string(::getpid());
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        temporary = file;
+        temporary += attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+        const int descriptor =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool writePng(const std::filesystem::path& file, int width, int height, const std::uint32_t* pixels,
@@ -82,11 +99,25 @@ bool writePng(const std::filesystem::path& file, int width, int height, const st
         error = "nothing to write";
         return false;
     }
-    std::filesystem::path temporary = file;
-    temporary += ".tmp" + std::to_string(::getpid());
-
+    // The system sees a name only up to a NUL: the temporary and the rename would both act
+    // on the shorter name, some other file.
+    if (file.native().find('\0') != std::string::npos) {
+        error = "cannot write \"" + file.string() + "\": the name holds a NUL byte";
+        return false;
+    }
+    std::filesystem::path temporary;
+    const int descriptor = createTemporaryBeside(file, temporary);
     WriteState state;
-    state.file = std::fopen(temporary.c_str(), "wb");
+    if (descriptor >= 0) {
+        state.file = ::fdopen(descriptor, "wb");
+        if (state.file == nullptr) {
+            const int openError = errno;
+            ::close(descriptor);
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            errno = openError;
+        }
+    }
     if (state.file == nullptr) {
         error = "cannot write \"" + file.string() + "\": " + std::strerror(errno);
         return false;

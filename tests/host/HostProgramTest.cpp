@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HostProgram.hpp"
+#include "desktop/Command.hpp"
 
 namespace {
 
@@ -246,9 +247,15 @@ TEST(HostProgram, BackgroundRunsNoFrameUntilForeground) {
 }
 
 struct BadLine {
-    const char* line;
+    std::string line;
     const char* message;  // a part of the error's message
 };
+
+std::string moveLine(std::size_t touches) {
+    std::string line = "move";
+    for (std::size_t id = 0; id < touches; ++id) line += " " + std::to_string(id) + " 5 5";
+    return line;
+}
 
 void PrintTo(const BadLine& bad, std::ostream* out) { *out << '"' << bad.line << '"'; }
 
@@ -284,7 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"frames", "frames takes one whole number"},
         BadLine{"wait soon", "\"soon\" is not a number of seconds"},
         BadLine{"wait -0.5", "must not be negative"}, BadLine{"wait nan", "is not a number"},
-        BadLine{"tap 10", "tap takes a point"}, BadLine{"down 0 10 y", "y \"y\" is not a number"},
+        // Limits: these ran for hours without reading input.
+        BadLine{"frames 1000000000", "over the limit"}, BadLine{"wait 10000000", "over the limit"},
+        BadLine{moveLine(host::MaxTouchesPerLine + 1), "over the limit"},
+        BadLine{"tap 3.5e38 1", "x \"3.5e38\" is outside the float range"},
+        BadLine{"tap 1 inf", "y \"inf\" is not a number"}, BadLine{"tap 10", "tap takes a point"},
+        BadLine{"down 0 10 y", "y \"y\" is not a number"},
         BadLine{"up -1 10 10", "touch id \"-1\""}, BadLine{"tree now", "tree takes no arguments"},
         // Quotes and backslashes come back through the JSON as they were.
         BadLine{"\"quo\\ted", "unknown command \"\"quo\\ted\""}));
@@ -304,6 +316,33 @@ TEST(HostProgram, ScreenshotIntoMissingFolderIsAnErrorAndTheProgramGoesOn) {
     EXPECT_EQ(run.named("done").size(), 5u);
     EXPECT_EQ(hosttest::readPng(good).width, 640);
     EXPECT_EQ(run.events.back().text("command"), "quit");
+}
+
+TEST(HostProgram, ScreenshotNameWithAControlCharacterIsRefusedAndWritesNothing) {
+    ScratchDir scratch;
+    std::ofstream(scratch / "v") << "keep";
+    std::string script = "frames 1\n";
+    // The NUL once cut the name to "v": the shot went over that file, answered done.
+    for (const char c : {'\0', '\x01', '\x7f'}) {
+        script += "screenshot " + (scratch / "v").string();
+        script += c;
+        script += ".png\n";
+    }
+    script += "quit\n";
+    const ProgramRun run = hosttest::runHeadless(scratch, script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    expectWellFormed(run);
+    const std::vector<JsonValue> errors = run.named("error");
+    EXPECT_EQ(errors.size(), 3u) << run.out;
+    for (const JsonValue& error : errors) {
+        EXPECT_NE(error.text("message").find("control character"), std::string::npos)
+            << error.text("message");
+    }
+    EXPECT_FALSE(run.find(doneOf("screenshot"))) << run.out;
+    EXPECT_TRUE(readFile(scratch / "v") == "keep") << "v was written over";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
+                            std::filesystem::directory_iterator{}),
+              2);  // the settings and v
 }
 
 TEST(HostProgram, MissingAssetFolderStopsWithItsName) {
@@ -349,6 +388,41 @@ TEST(HostProgram, EndOfInputEndsTheProgramLikeQuit) {
     const ProgramRun run = hosttest::runHeadless(scratch, "frames 2\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.events.back().text("command"), "frames");
+}
+
+TEST(HostProgram, HelpStatesTheProtocolAndItsLimits) {
+    const ProgramRun run = hosttest::runProgram({hosttest::pictureMatchPath(), "--help"}, "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string& part :
+         {std::string("frames N"), "N at most " + std::to_string(host::MaxFramesPerCommand),
+          "S at most " + std::to_string(host::MaxWaitSeconds),
+          "at most " + std::to_string(host::MaxTouchesPerLine) + " touches",
+          std::string("beyond the float range"), std::string("incomplete last line")}) {
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << " not in\n" << run.out;
+    }
+}
+
+// "tap 320 7" is what is left of "tap 320 734" when the writer is cut off: it must not tap.
+TEST(HostProgram, IncompleteLastLineIsReportedAndNotRun) {
+    ScratchDir scratch;
+    const std::string input = "frames 1\ntap 320 7";
+    std::ofstream(scratch / "script") << input;
+    for (const bool fromScript : {false, true}) {
+        SCOPED_TRACE(fromScript ? "--script" : "standard input");
+        const ProgramRun run =
+            fromScript
+                ? hosttest::runHeadless(scratch, "", {"--script", (scratch / "script").string()})
+                : hosttest::runHeadless(scratch, input);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        expectWellFormed(run);
+        ASSERT_TRUE(run.find(doneOf("frames"))) << run.out;
+        EXPECT_FALSE(run.find(doneOf("tap"))) << run.out;
+        ASSERT_EQ(run.named("error").size(), 1u) << run.out;
+        EXPECT_EQ(run.events.back().text("event"), "error");
+        EXPECT_NE(run.events.back().text("message").find("incomplete last line \"tap 320 7\""),
+                  std::string::npos)
+            << run.events.back().text("message");
+    }
 }
 
 TEST(HostProgram, BadOptionStopsWithUsage) {

@@ -42,4 +42,18 @@ TEST(Window, ClickOnPlayAtItsPlaceOpensTheLevelMap) {
     EXPECT_NE(run.err.find("processor time a frame"), std::string::npos) << run.err;
 }
 
+TEST(Window, ScriptWhoseLastLineIsIncompleteReportsItAndDoesNotRunIt) {
+    if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (Debian's xvfb)";
+    hosttest::ScratchDir scratch;
+    std::ofstream(scratch / "script") << "frames 1\nquit\ntap 320 7";
+    const auto run = hosttest::runProgram(
+        {"xvfb-run", "-a", "-s", "-screen 0 720x1200x24", hosttest::pictureMatchPath(), "--window",
+         "640x1136", "--assets", hosttest::assetDir().string(), "--settings",
+         (scratch / "settings").string(), "--script", (scratch / "script").string()},
+        "", {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("error: incomplete last line \"tap 320 7\""), std::string::npos)
+        << run.err;
+}
+
 }  // namespace
