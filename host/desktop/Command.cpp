@@ -33,7 +33,8 @@ std::vector<std::string_view> splitWords(std::string_view s) {
 // below refuse it as too large rather than as not a number.
 std::optional<std::int64_t> readInteger(std::string_view word) {
     std::int64_t value = 0;
-    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    // One sign at most: "+-5" is not a number.
+    if (word.size() > 1 && word.front() == '+' && word[1] != '-') word.remove_prefix(1);
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (end != word.data() + word.size()) return std::nullopt;
     if (error == std::errc::result_out_of_range) {
@@ -88,7 +89,8 @@ bool isTooLargeForDouble(std::string_view word) {
 // nan and inf are not numbers here.
 std::optional<double> readNumber(std::string_view word) {
     double value = 0;
-    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    // One sign at most: "+-5" is not a number.
+    if (word.size() > 1 && word.front() == '+' && word[1] != '-') word.remove_prefix(1);
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (end != word.data() + word.size()) return std::nullopt;
     if (error == std::errc::result_out_of_range) {

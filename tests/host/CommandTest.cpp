@@ -132,6 +132,9 @@ TEST(Command, NumbersBeyondTheFloatRangeNanAndInfAreErrors) {
         {"wait inf", "is not a number"},
         {"wait 1e400", "over the limit"},
         {"wait -1e400", "must not be negative"},
+        // One sign at most.
+        {"tap +-5 3", "is not a number"},
+        {"frames +-3", "not a whole number"},
     };
     for (const Case& c : Cases) {
         const ParsedLine parsed = host::parseCommandLine(c.line);
