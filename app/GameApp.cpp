@@ -15,8 +15,9 @@ bool GameApp::onLaunch() {
     engine.setStatisticsDisplayed(false);
     engine.setFrameInterval(0.016666668f);
     engine.settings().setBool("SoundOn", true);
-    // A failed flush logs itself; the value stays in memory and the music plays all the same.
-    engine.settings().flush();
+    // A failed flush logs itself (or the store said on reading that it leaves the file
+    // alone); the value stays in memory and the music plays all the same.
+    (void)engine.settings().flush();
     engine.audio().playMusic("MainSound.mp3", true);
     engine.runFirstScene(LoadingScreen::createScene());
     return true;

@@ -71,8 +71,8 @@ bool Session::start(const GameLoader& loadGame, std::string& error,
     capturingSettingsWarnings_ = true;
     auto settings = std::make_unique<engine::SettingsStore>(options_.settings);
     capturingSettingsWarnings_ = false;
-    // A damaged store is not fatal: the game starts with no settings and the next flush
-    // writes a good file. The protocol still hears of it as an error.
+    // A damaged store is not fatal: the game starts with what could be read, or on
+    // defaults when the file is left alone. The protocol still hears of it as an error.
     for (const std::string& warning : settingsWarnings_) events_.error(warning);
     settings->setObserver(
         {[this](const std::string& key, bool value) { events_.settingsSet(key, value); },

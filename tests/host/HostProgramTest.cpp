@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -372,6 +373,51 @@ TEST(HostProgram, CorruptSettingsFileIsReportedAndReplacedByTheNextFlush) {
     // The game starts all the same, and its flush writes a good store.
     EXPECT_TRUE(run.find(sceneIs("LoadingScreen"), *error));
     EXPECT_EQ(readFile(scratch / "settings"), "settings 1\nSoundOn true\nend\n");
+}
+
+struct SettingsTrouble {
+    const char* name;
+    std::function<void(const std::filesystem::path& file)> make;
+    std::function<void(const std::filesystem::path& file)> expectAfter;
+};
+
+// The store says what is wrong once, and the launch's flush adds nothing: one "settings"
+// line in the log, which is also the one error event. The game starts all the same.
+TEST(HostProgram, SettingsFileTroubleIsReportedOnceAndLosesNothing) {
+    namespace fs = std::filesystem;
+    const std::string cutOff = "settings 1\nstars_1 true\nSoundOn fa";
+    const SettingsTrouble cases[] = {
+        {"folder", [](const fs::path& file) { fs::create_directories(file / "inside"); },
+         [](const fs::path& file) { EXPECT_TRUE(fs::exists(file / "inside")); }},
+        {"link loop", [](const fs::path& file) { fs::create_symlink("settings", file); },
+         [](const fs::path& file) {
+             ASSERT_TRUE(fs::is_symlink(file));
+             EXPECT_EQ(fs::read_symlink(file), "settings");
+         }},
+        {"cut off", [&](const fs::path& file) { std::ofstream(file) << cutOff; },
+         [&](const fs::path& file) {
+             EXPECT_EQ(readFile(file), "settings 1\nSoundOn true\nstars_1 true\nend\n");
+             EXPECT_EQ(readFile(file.string() + ".damaged"), cutOff);
+         }},
+    };
+    for (const SettingsTrouble& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir scratch;
+        c.make(scratch / "settings");
+        const ProgramRun run = hosttest::runHeadless(scratch, "frames 1\nquit\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> lines;
+        for (const JsonValue& e : run.named("log")) {
+            if (e.text("tag") == "settings") lines.push_back(e.text("text"));
+        }
+        ASSERT_EQ(lines.size(), 1u) << run.out;
+        const auto errors = run.named("error");
+        ASSERT_EQ(errors.size(), 1u) << run.out;
+        EXPECT_EQ(errors[0].text("message"), "settings: " + lines[0]);
+        EXPECT_NE(lines[0].find((scratch / "settings").string()), std::string::npos) << lines[0];
+        EXPECT_TRUE(run.find(sceneIs("LoadingScreen")));
+        c.expectAfter(scratch / "settings");
+    }
 }
 
 TEST(HostProgram, SettingsLiveUnderTheUserDataDirectoryByDefault) {
