@@ -28,7 +28,7 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::vector<JsonValue> ProgramRun::named(const std::string& name) const {
+std::vector<JsonValue> EventList::named(const std::string& name) const {
     std::vector<JsonValue> result;
     for (const JsonValue& e : events) {
         if (e.text("event") == name) result.push_back(e);
@@ -36,16 +36,16 @@ std::vector<JsonValue> ProgramRun::named(const std::string& name) const {
     return result;
 }
 
-std::optional<std::size_t> ProgramRun::find(const std::function<bool(const JsonValue&)>& match,
-                                            std::size_t from) const {
+std::optional<std::size_t> EventList::find(const std::function<bool(const JsonValue&)>& match,
+                                           std::size_t from) const {
     for (std::size_t i = from; i < events.size(); ++i) {
         if (match(events[i])) return i;
     }
     return std::nullopt;
 }
 
-ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& input,
-                      const std::vector<std::string>& environment) {
+ChildProcess spawnWithPipes(const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
         ::pipe2(err, O_CLOEXEC) != 0) {
@@ -78,11 +78,17 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
         throw std::runtime_error("cannot start " + arguments.front() + ": " +
                                  std::strerror(spawned));
     }
+    return {pid, in[1], out[0], err[0]};
+}
+
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& input,
+                      const std::vector<std::string>& environment) {
+    const ChildProcess child = spawnWithPipes(arguments, environment);
 
     ProgramRun run;
     // Feed the input while draining both outputs, so that no pipe fills up and stalls.
     std::size_t written = 0;
-    int inFd = in[1];
+    int inFd = child.in;
     if (input.empty()) {
         ::close(inFd);
         inFd = -1;
@@ -91,7 +97,7 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
     }
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
-        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
+        pollfd fds[3] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}, {inFd, POLLOUT, 0}};
         if (::poll(fds, inFd >= 0 ? 3 : 2, -1) < 0) {
             if (errno == EINTR) continue;
             break;
@@ -117,10 +123,10 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
         }
     }
     if (inFd >= 0) ::close(inFd);
-    ::close(out[0]);
-    ::close(err[0]);
+    ::close(child.out);
+    ::close(child.err);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 
@@ -144,8 +150,8 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
 std::string pictureMatchPath() { return PM_PICTURE_MATCH; }
 std::filesystem::path assetDir() { return PM_TEST_ASSET_DIR; }
 
-ProgramRun runHeadless(const ScratchDir& scratch, const std::string& script,
-                       const std::vector<std::string>& options) {
+std::vector<std::string> headlessArguments(const ScratchDir& scratch,
+                                           const std::vector<std::string>& options) {
     std::vector<std::string> arguments = {pictureMatchPath(), "--headless", "--settings",
                                           (scratch / "settings").string()};
     bool assetsGiven = false;
@@ -155,7 +161,12 @@ ProgramRun runHeadless(const ScratchDir& scratch, const std::string& script,
         arguments.push_back(assetDir().string());
     }
     arguments.insert(arguments.end(), options.begin(), options.end());
-    return runProgram(arguments, script);
+    return arguments;
+}
+
+ProgramRun runHeadless(const ScratchDir& scratch, const std::string& script,
+                       const std::vector<std::string>& options) {
+    return runProgram(headlessArguments(scratch, options), script);
 }
 
 Image::Pixel Image::at(int x, int y) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,12 +27,9 @@ private:
     std::filesystem::path path_;
 };
 
-struct ProgramRun {
-    int exitCode = -1;  // -1: did not end normally
-    std::string out;
-    std::string err;
-    std::vector<JsonValue> events;      // the lines of out that are JSON objects
-    std::vector<std::string> badLines;  // the lines of out that are not
+// Events of the program in the order in which it wrote them.
+struct EventList {
+    std::vector<JsonValue> events;
 
     // Events named `name` ("log", "scene", ...), oldest first.
     std::vector<JsonValue> named(const std::string& name) const;
@@ -38,6 +37,27 @@ struct ProgramRun {
     std::optional<std::size_t> find(const std::function<bool(const JsonValue&)>& match,
                                     std::size_t from = 0) const;
 };
+
+struct ProgramRun : EventList {
+    int exitCode = -1;  // -1: did not end normally
+    std::string out;
+    std::string err;
+    // events: the lines of out that are JSON objects
+    std::vector<std::string> badLines;  // the lines of out that are not
+};
+
+// A started child process and this side's ends of pipes on its standard streams.
+struct ChildProcess {
+    pid_t pid = -1;
+    int in = -1;   // its standard input
+    int out = -1;  // its standard output
+    int err = -1;  // its standard error
+};
+
+// Starts a program with pipes on its standard streams; throws when it cannot be started.
+// `environment` entries ("NAME=value") are added to the test's own.
+ChildProcess spawnWithPipes(const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment = {});
 
 // Runs a program with `input` on its standard input (then closed) and collects its output.
 // `environment` entries ("NAME=value") are added to the test's own.
@@ -48,6 +68,9 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
 // given extra options, running `script`.
 ProgramRun runHeadless(const ScratchDir& scratch, const std::string& script,
                        const std::vector<std::string>& options = {});
+// The command line of such a run.
+std::vector<std::string> headlessArguments(const ScratchDir& scratch,
+                                           const std::vector<std::string>& options = {});
 
 std::string pictureMatchPath();
 std::filesystem::path assetDir();

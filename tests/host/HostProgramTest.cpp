@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessSession.hpp"
 #include "HostProgram.hpp"
 #include "desktop/Command.hpp"
 
@@ -34,6 +35,12 @@ auto doneOf(std::string command) {
 auto sceneIs(std::string screen) {
     return
         [screen](const JsonValue& e) { return isEvent(e, "scene") && e.text("screen") == screen; };
+}
+
+bool isScreen(const JsonValue& tree, const std::string& type) {
+    const JsonValue& children = tree["scene"]["children"];
+    return children.isArray() && !children.asArray().empty() &&
+           children.asArray().front().text("type") == type;
 }
 
 std::string readFile(const std::filesystem::path& file) {
@@ -108,6 +115,30 @@ TEST(HostProgram, LaunchEventsComeInOrderAndNoFrameRunsUntilAsked) {
     EXPECT_EQ(run.events[*scene]["t"].asNumber(), 0);  // the first frame has no time
     EXPECT_TRUE(run.find(doneOf("frames"), *scene));
     EXPECT_EQ(run.events.back().text("command"), "quit");
+}
+
+// Each line is answered before the next is read, so a program can react to what it sees.
+TEST(HostProgram, AnswersLineByLineAndEndsOnQuit) {
+    ScratchDir scratch;
+    hosttest::HeadlessSession session(scratch);
+    const JsonValue before = session.tree();
+    ASSERT_TRUE(before.isObject());
+    EXPECT_TRUE(before["scene"].isNull());
+    // The launch's events came before the first answer.
+    EXPECT_TRUE(session.log().find(eventIs("music")));
+
+    const hosttest::Reply frame = session.send("frames 1");
+    ASSERT_TRUE(frame.isDone);
+    ASSERT_EQ(frame.named("scene").size(), 1u);
+    EXPECT_EQ(frame.named("scene").front().text("screen"), "LoadingScreen");
+    EXPECT_EQ(frame.events.back().text("command"), "frames");
+    EXPECT_TRUE(isScreen(session.tree(), "LoadingScreen"));
+
+    EXPECT_TRUE(session.send("quit").isDone);
+    // Nothing reads any more: the next line comes back unanswered, and the test goes on.
+    EXPECT_FALSE(session.send("frames 1").isDone);
+    EXPECT_EQ(session.finish(), 0) << session.errorOutput();
+    EXPECT_TRUE(session.badLines().empty());
 }
 
 // One run that reaches the title screen and keeps its tree: the taps below aim with it.
