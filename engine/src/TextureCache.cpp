@@ -78,7 +78,7 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& name) {
         auto texture = std::make_shared<FileTexture>(name, header.width, header.height,
                                                      std::move(bytes), decoder_);
         if (DecodePool* pool = background_ ? decodePool() : nullptr) {
-            pool->post([texture] { texture->decode(); });
+            pool->post(texture);
         } else {
             texture->decode();
         }

@@ -21,7 +21,9 @@ inline constexpr PngDecoder DefaultPngDecoder = PngDecoder::Stb;
 class DecodePool;
 
 // Loads each picture file once, by its plain name under one asset root. Pixels are decoded
-// on a few worker threads that the cache starts on first need and joins when it goes.
+// on a few worker threads that the cache starts on first need and joins when it goes; a
+// texture that nothing holds any more when its turn comes (the cache emptied, its screen
+// gone) is dropped from their queue undecoded.
 class TextureCache {
 public:
     TextureCache();
