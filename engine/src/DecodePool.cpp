@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "FileTexture.hpp"
+
 namespace engine {
 
 DecodePool::DecodePool(unsigned threadCount) {
@@ -25,10 +27,10 @@ DecodePool::~DecodePool() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void DecodePool::post(std::function<void()> job) {
+void DecodePool::post(const std::shared_ptr<const FileTexture>& texture) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        queue_.emplace_back(texture);
     }
     wake_.notify_one();
 }
@@ -39,15 +41,16 @@ unsigned DecodePool::defaultThreadCount() {
 
 void DecodePool::work() {
     for (;;) {
-        std::function<void()> job;
+        std::weak_ptr<const FileTexture> queued;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;  // stopping, and nothing left to run
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, and nothing left to decode
+            queued = std::move(queue_.front());
+            queue_.pop_front();
         }
-        job();
+        // Held for the length of the decode, so that a holder letting go meanwhile is safe.
+        if (const auto texture = queued.lock()) texture->decode();
     }
 }
 

@@ -2,15 +2,19 @@
 
 #include <condition_variable>
 #include <deque>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace engine {
 
-// A few worker threads for picture decoding. The destructor runs what is still queued, then
-// joins, so every job posted is run exactly once.
+class FileTexture;
+
+// A few worker threads for picture decoding. The queue holds its textures weakly: a texture
+// that nothing else holds by the time a worker reaches it is dropped undecoded, so the
+// pictures of a screen that has already gone cost neither a decode nor their file's memory.
+// The destructor decodes what is still queued and held, then joins.
 class DecodePool {
 public:
     explicit DecodePool(unsigned threadCount);
@@ -18,8 +22,7 @@ public:
     DecodePool(const DecodePool&) = delete;
     DecodePool& operator=(const DecodePool&) = delete;
 
-    // A job must not throw.
-    void post(std::function<void()> job);
+    void post(const std::shared_ptr<const FileTexture>& texture);
 
     // min(hardware threads, 8), at least one.
     static unsigned defaultThreadCount();
@@ -29,7 +32,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<std::weak_ptr<const FileTexture>> queue_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -1,12 +1,71 @@
 #include "engine/ParticleSystem.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 
 #include "engine/Engine.hpp"
+#include "engine/Log.hpp"
 #include "engine/PropertyList.hpp"
 
 namespace engine {
+
+namespace {
+
+// Reads the emitter's numbers into the narrower types the system keeps; a value that does
+// not fit gets one warning naming the file and the key, and a value that does.
+class EmitterReader {
+public:
+    EmitterReader(const PropertyList& list, const std::string& file) : list_(list), file_(file) {}
+
+    float real(const std::string& key, float defaultValue) const {
+        const std::optional<double> value = list_.findNumber(key);
+        if (!value) return defaultValue;
+        if (std::isfinite(*value) && std::abs(*value) <= std::numeric_limits<float>::max()) {
+            return static_cast<float>(*value);
+        }
+        warn(key, *value, "not a number a float holds", defaultValue);
+        return defaultValue;
+    }
+
+    // Whole particles: a fraction is cut off.
+    int count(const std::string& key, int defaultValue, int max) const {
+        const std::optional<double> value = list_.findNumber(key);
+        if (!value) return defaultValue;
+        if (std::isnan(*value)) {
+            warn(key, *value, "not a number", defaultValue);
+            return defaultValue;
+        }
+        if (*value < 0) {
+            warn(key, *value, "negative", 0);
+            return 0;
+        }
+        if (*value > max) {
+            warn(key, *value, "more than " + std::to_string(max), max);
+            return max;
+        }
+        return static_cast<int>(*value);
+    }
+
+private:
+    void warn(const std::string& key, double value, const std::string& problem, double used) const {
+        logWarning("particles", "particle file \"" + file_ + "\": \"" + key + "\" is " +
+                                    shortest(value) + ", " + problem + "; using " + shortest(used));
+    }
+
+    static std::string shortest(double value) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        return std::string(text, end);
+    }
+
+    const PropertyList& list_;
+    const std::string& file_;
+};
+
+}  // namespace
 
 ParticleSystem::ParticleSystem() : texture_(Texture::makeEmpty("")) {}
 
@@ -14,36 +73,36 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& file) 
     auto system = std::make_unique<ParticleSystem>();
     Engine& engine = Engine::current();
     // PropertyList::load logs the one error line for a missing or malformed file.
-    if (auto plist = PropertyList::load(engine.textureCache().assetRoot() / file)) {
-        system->configure(*plist);
-    }
+    const std::filesystem::path path = engine.textureCache().assetRoot() / file;
+    if (auto plist = PropertyList::load(path)) system->configure(*plist, path.string());
     return system;
 }
 
-void ParticleSystem::configure(const PropertyList& p) {
+void ParticleSystem::configure(const PropertyList& p, const std::string& file) {
+    const EmitterReader read(p, file);
     valid_ = true;
     emitting_ = true;
-    maxParticles_ = std::max(0, static_cast<int>(p.number("maxParticles", 0)));
-    duration_ = p.number("duration", -1);
-    life_ = p.number("particleLifespan", 1);
-    lifeVar_ = p.number("particleLifespanVariance");
-    angle_ = p.number("angle", 90);
-    angleVar_ = p.number("angleVariance");
-    speed_ = p.number("speed");
-    speedVar_ = p.number("speedVariance");
-    gravity_ = {p.number("gravityx"), p.number("gravityy")};
-    sourceVar_ = {p.number("sourcePositionVariancex"), p.number("sourcePositionVariancey")};
-    startSize_ = p.number("startParticleSize", 8);
-    startSizeVar_ = p.number("startParticleSizeVariance");
-    endSize_ = p.number("finishParticleSize", startSize_);
-    endSizeVar_ = p.number("finishParticleSizeVariance");
+    maxParticles_ = read.count("maxParticles", 0, MaxParticles);
+    duration_ = read.real("duration", -1);
+    life_ = read.real("particleLifespan", 1);
+    lifeVar_ = read.real("particleLifespanVariance", 0);
+    angle_ = read.real("angle", 90);
+    angleVar_ = read.real("angleVariance", 0);
+    speed_ = read.real("speed", 0);
+    speedVar_ = read.real("speedVariance", 0);
+    gravity_ = {read.real("gravityx", 0), read.real("gravityy", 0)};
+    sourceVar_ = {read.real("sourcePositionVariancex", 0), read.real("sourcePositionVariancey", 0)};
+    startSize_ = read.real("startParticleSize", 8);
+    startSizeVar_ = read.real("startParticleSizeVariance", 0);
+    endSize_ = read.real("finishParticleSize", startSize_);
+    endSizeVar_ = read.real("finishParticleSizeVariance", 0);
     const char* channels[4] = {"Red", "Green", "Blue", "Alpha"};
     for (int c = 0; c < 4; ++c) {
         const std::string ch = channels[c];
-        startColor_[c] = p.number("startColor" + ch, 1);
-        startColorVar_[c] = p.number("startColorVariance" + ch);
-        endColor_[c] = p.number("finishColor" + ch, c == 3 ? 0.0f : 1.0f);
-        endColorVar_[c] = p.number("finishColorVariance" + ch);
+        startColor_[c] = read.real("startColor" + ch, 1);
+        startColorVar_[c] = read.real("startColorVariance" + ch, 0);
+        endColor_[c] = read.real("finishColor" + ch, c == 3 ? 0.0f : 1.0f);
+        endColorVar_[c] = read.real("finishColorVariance" + ch, 0);
     }
     const float span = duration_ > 0 ? duration_ : life_;
     emitRate_ = span > 0 ? static_cast<float>(maxParticles_) / span : 0.0f;
@@ -113,7 +172,8 @@ void ParticleSystem::advance(float delta) {
         p.velocity = p.velocity + gravity_ * delta;
         p.position = p.position + p.velocity * delta;
         p.size = std::max(0.0f, p.size + p.sizeDelta * delta);
-        for (int c = 0; c < 4; ++c) p.color[c] = std::clamp(p.color[c] + p.colorDelta[c] * delta, 0.0f, 1.0f);
+        for (int c = 0; c < 4; ++c)
+            p.color[c] = std::clamp(p.color[c] + p.colorDelta[c] * delta, 0.0f, 1.0f);
         ++i;
     }
 }

@@ -40,6 +40,16 @@ bool isValidFormat(unsigned bitDepth, unsigned colourType) {
     }
 }
 
+constexpr std::size_t TooLargeReasonSize = 80;
+
+// Into a buffer, not a string: libpng's error path leaves by longjmp.
+bool formatTooLarge(std::uint32_t width, std::uint32_t height, char (&reason)[TooLargeReasonSize]) {
+    if (width <= MaxPictureSide && height <= MaxPictureSide) return false;
+    std::snprintf(reason, sizeof reason, "too large: %u x %u pixels, more than %d a side",
+                  static_cast<unsigned>(width), static_cast<unsigned>(height), MaxPictureSide);
+    return true;
+}
+
 std::size_t pictureBytes(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
 }
@@ -50,15 +60,22 @@ bool decodeWithStb(std::span<const std::uint8_t> file, int width, int height, Pi
         error = "file too large";
         return false;
     }
+    const auto* bytes = file.data();
+    const auto length = static_cast<int>(file.size());
     int w = 0, h = 0, channels = 0;
-    PixelBuffer decoded(
-        stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 4));
-    if (!decoded) {
+    if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
         error = stbi_failure_reason();
         return false;
     }
+    error = tooLargeReason(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+    if (!error.empty()) return false;
     if (w != width || h != height) {
         error = "size differs from the header";
+        return false;
+    }
+    PixelBuffer decoded(stbi_load_from_memory(bytes, length, &w, &h, &channels, 4));
+    if (!decoded) {
+        error = stbi_failure_reason();
         return false;
     }
     pixels = std::move(decoded);
@@ -91,8 +108,12 @@ void ignoreLibpngWarning(png_structp, png_const_charp) {}
 bool readLibpngRows(png_structp png, png_infop info, int width, int height, std::uint8_t** rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
-    if (png_get_image_width(png, info) != static_cast<png_uint_32>(width) ||
-        png_get_image_height(png, info) != static_cast<png_uint_32>(height)) {
+    const png_uint_32 fileWidth = png_get_image_width(png, info);
+    const png_uint_32 fileHeight = png_get_image_height(png, info);
+    char tooLarge[TooLargeReasonSize];
+    if (formatTooLarge(fileWidth, fileHeight, tooLarge)) png_error(png, tooLarge);
+    if (fileWidth != static_cast<png_uint_32>(width) ||
+        fileHeight != static_cast<png_uint_32>(height)) {
         png_error(png, "size differs from the header");
     }
     // The same output as the other two decoders: no gamma, 16 bits cut to their high byte.
@@ -151,6 +172,8 @@ bool decodeWithSpng(std::span<const std::uint8_t> file, int width, int height, P
     std::size_t size = 0;
     int result = spng_set_png_buffer(context.get(), file.data(), file.size());
     if (result == 0) result = spng_get_ihdr(context.get(), &header);
+    if (result == 0) error = tooLargeReason(header.width, header.height);
+    if (!error.empty()) return false;
     if (result == 0 && (header.width != static_cast<std::uint32_t>(width) ||
                         header.height != static_cast<std::uint32_t>(height))) {
         error = "size differs from the header";
@@ -180,6 +203,11 @@ bool decodeWithSpng(std::span<const std::uint8_t> file, int width, int height, P
 }
 
 }  // namespace
+
+std::string tooLargeReason(std::uint32_t width, std::uint32_t height) {
+    char reason[TooLargeReasonSize];
+    return formatTooLarge(width, height, reason) ? std::string(reason) : std::string();
+}
 
 PngHeader readPngHeader(std::span<const std::uint8_t> file) {
     PngHeader header;

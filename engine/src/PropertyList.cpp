@@ -117,6 +117,12 @@ float PropertyList::number(const std::string& key, float defaultValue) const {
     return it == numbers_.end() ? defaultValue : static_cast<float>(it->second);
 }
 
+std::optional<double> PropertyList::findNumber(const std::string& key) const {
+    const auto it = numbers_.find(key);
+    if (it == numbers_.end()) return std::nullopt;
+    return it->second;
+}
+
 std::string PropertyList::string(const std::string& key, const std::string& defaultValue) const {
     const auto it = strings_.find(key);
     return it == strings_.end() ? defaultValue : it->second;

@@ -72,13 +72,14 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& name) {
             case PngCheck::TruncatedOrCorrupt:
                 return failedLoad(name, "truncated or corrupt");
             case PngCheck::TooLarge:
-                return failedLoad(name, "too large");
+                return failedLoad(name, tooLargeReason(static_cast<std::uint32_t>(header.width),
+                                                       static_cast<std::uint32_t>(header.height)));
         }
 
         auto texture = std::make_shared<FileTexture>(name, header.width, header.height,
                                                      std::move(bytes), decoder_);
         if (DecodePool* pool = background_ ? decodePool() : nullptr) {
-            pool->post([texture] { texture->decode(); });
+            pool->post(texture);
         } else {
             texture->decode();
         }

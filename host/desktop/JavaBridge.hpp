@@ -13,7 +13,8 @@ namespace host {
 // The Java side of the host: one virtual machine per process, made by the calling thread
 // (which stays attached), with the stand-in host activity class on its class path. The
 // class's native report(String) is registered here and its reportToNative flag set, so
-// that every host method the game calls comes back to onHostCall, on the calling thread.
+// that every host method the game calls comes back to onHostCall, on the calling thread,
+// and the class keeps no record of it.
 class JavaBridge {
 public:
     using HostCallHandler = std::function<void(std::string_view method)>;

@@ -102,3 +102,127 @@ TEST_F(ParticleSystemTest, AMissingOrMalformedFileLogsOnceAndEmitsNothing) {
         EXPECT_NE(log.lines()[0].text.find(file), std::string::npos) << log.lines()[0].text;
     }
 }
+
+namespace {
+
+std::string emitter(const std::string& dictBody) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n" +
+           dictBody + "\n</dict></plist>\n";
+}
+
+// The one warning the reader gives for a key, naming the file and the key.
+void expectOneWarning(const LogCapture& log, const std::filesystem::path& file,
+                      const std::string& key) {
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].priority, LogPriority::Warn);
+    EXPECT_EQ(lines[0].tag, "particles");
+    EXPECT_NE(lines[0].text.find("\"" + file.string() + "\""), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("\"" + key + "\""), std::string::npos) << lines[0].text;
+}
+
+}  // namespace
+
+TEST_F(ParticleSystemTest, TheParticleCountIsCutToItsRangeWithOneWarning) {
+    constexpr int Max = ParticleSystem::MaxParticles;
+    const struct {
+        const char* value;
+        int count;
+        bool warned;
+    } cases[] = {
+        {"<real>60</real>", 60, false},
+        {"<real>60.75</real>", 60, false},
+        {"<integer>10000</integer>", Max, false},
+        {"<real>10001</real>", Max, true},
+        {"<real>4e8</real>", Max, true},
+        {"<real>1e9</real>", Max, true},
+        {"<real>3e9</real>", Max, true},
+        {"<integer>9223372036854775807</integer>", Max, true},
+        {"<real>1e300</real>", Max, true},
+        {"<real>inf</real>", Max, true},
+        {"<real>-inf</real>", 0, true},
+        {"<real>nan</real>", 0, true},
+        {"<integer>-5</integer>", 0, true},
+        {"<real>-3e9</real>", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        write("count.plist", emitter(std::string("<key>maxParticles</key>") + c.value));
+        LogCapture log;
+        auto owned = ParticleSystem::create("count.plist");
+        ASSERT_TRUE(owned->isValid());
+        EXPECT_EQ(owned->maxParticles(), c.count);
+        ParticleSystem* p = scene->addChild(std::move(owned));
+        clock.runFor(0.5);
+        EXPECT_LE(p->particles().size(), static_cast<std::size_t>(c.count));
+        if (c.warned) {
+            expectOneWarning(log, dir / "count.plist", "maxParticles");
+        } else {
+            EXPECT_TRUE(log.lines().empty());
+        }
+        p->removeFromParent();
+    }
+}
+
+// Every float the emitter keeps: a value that float cannot hold reads as absent, so the burst
+// is the one the same file without that key makes.
+TEST_F(ParticleSystemTest, AFloatThatDoesNotFitReadsAsAbsentWithOneWarning) {
+    const char* keys[] = {
+        "duration",
+        "particleLifespan",
+        "particleLifespanVariance",
+        "angle",
+        "angleVariance",
+        "speed",
+        "speedVariance",
+        "gravityx",
+        "gravityy",
+        "sourcePositionVariancex",
+        "sourcePositionVariancey",
+        "startParticleSize",
+        "startParticleSizeVariance",
+        "finishParticleSize",
+        "finishParticleSizeVariance",
+        "startColorRed",
+        "startColorGreen",
+        "startColorBlue",
+        "startColorAlpha",
+        "startColorVarianceRed",
+        "startColorVarianceGreen",
+        "startColorVarianceBlue",
+        "startColorVarianceAlpha",
+        "finishColorRed",
+        "finishColorGreen",
+        "finishColorBlue",
+        "finishColorAlpha",
+        "finishColorVarianceRed",
+        "finishColorVarianceGreen",
+        "finishColorVarianceBlue",
+        "finishColorVarianceAlpha",
+    };
+    const std::string count = "<key>maxParticles</key><real>20</real>";
+    write("plain.plist", emitter(count));
+    ParticleSystem* plain = scene->addChild(ParticleSystem::create("plain.plist"));
+    clock.runFor(0.1);
+    const std::vector<Particle> expected = plain->particles();
+    ASSERT_FALSE(expected.empty());
+    plain->removeFromParent();
+
+    for (const char* key : keys) {
+        for (const char* value : {"nan", "inf", "-inf", "1e39", "-1e39"}) {
+            SCOPED_TRACE(std::string(key) + " " + value);
+            write("odd.plist", emitter(count + "<key>" + key + "</key><real>" + value + "</real>"));
+            LogCapture log;
+            ParticleSystem* p = scene->addChild(ParticleSystem::create("odd.plist"));
+            clock.runFor(0.1);
+            expectOneWarning(log, dir / "odd.plist", key);
+            ASSERT_EQ(p->particles().size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(p->particles()[i].position, expected[i].position);
+                EXPECT_EQ(p->particles()[i].size, expected[i].size);
+                EXPECT_EQ(p->particles()[i].color[3], expected[i].color[3]);
+            }
+            p->removeFromParent();
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,6 +60,20 @@ TEST(PropertyListTest, AbsentKeysAndKeysOfTheOtherKindGiveTheDefault) {
     EXPECT_EQ(list->string("absent", "none"), "none");
     EXPECT_EQ(list->string("speed", "none"), "none");
     EXPECT_FLOAT_EQ(list->number("name", -1.0f), -1.0f);
+}
+
+TEST(PropertyListTest, FindNumberGivesTheValueBeforeAnyNarrowing) {
+    const auto list = engine::PropertyList::parse(
+        plist("<key>huge</key><real>1e300</real><key>big</key><integer>9007199254740993</integer>"
+              "<key>nan</key><real>nan</real><key>name</key><string>7</string>"),
+        "wide.plist");
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->findNumber("huge"), 1e300);
+    EXPECT_EQ(list->findNumber("big"), 9007199254740992.0);  // the double nearest
+    ASSERT_TRUE(list->findNumber("nan").has_value());
+    EXPECT_TRUE(std::isnan(*list->findNumber("nan")));
+    EXPECT_EQ(list->findNumber("name"), std::nullopt);
+    EXPECT_EQ(list->findNumber("absent"), std::nullopt);
 }
 
 TEST(PropertyListTest, NestedContainersAreSkippedWithTheirKey) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "LogCapture.hpp"
+#include "PngDecode.hpp"
 #include "engine/TextureCache.hpp"
 
 namespace {
@@ -188,12 +189,23 @@ void putBigEndian(std::uint8_t* out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
-// A whole, well-formed file whose header promises more rows than its data holds: nothing
+// A whole, well-formed file whose header gives another size than its data holds: nothing
 // short of decoding can tell.
-Bytes withTallerHeader(Bytes png, int height) {
-    putBigEndian(&png[20], static_cast<std::uint32_t>(height));
+Bytes withHeaderSize(Bytes png, std::uint32_t width, std::uint32_t height) {
+    putBigEndian(&png[16], width);
+    putBigEndian(&png[20], height);
     putBigEndian(&png[29], crc32(&png[12], 17));
     return png;
+}
+
+Bytes withTallerHeader(Bytes png, int height) {
+    return withHeaderSize(std::move(png), 100, static_cast<std::uint32_t>(height));
+}
+
+// Pixels of a 1 x 1 picture under a header that claims this size: a small file that would
+// ask for gigabytes.
+Bytes claimingSize(std::uint32_t width, std::uint32_t height) {
+    return withHeaderSize(encodePng(makeFixture(Kind::Rgba, 1, 1)), width, height);
 }
 
 const Fixture& sizeFixture() {
@@ -222,6 +234,9 @@ const std::vector<FormatCase>& formatCases() {
         c.push_back({"palette4.png", makeFixture(Kind::Palette, 37, 23, 4)});
         c.push_back({"palette2-interlaced.png", makeFixture(Kind::Palette, 37, 23, 2, true)});
         c.push_back({"grey-keyed.png", makeFixture(Kind::Grey, 37, 23, 8, false, 0x40)});
+        // The longest sides taken.
+        c.push_back({"widest.png", makeFixture(Kind::Rgb, engine::MaxPictureSide, 1)});
+        c.push_back({"tallest.png", makeFixture(Kind::Palette, 1, engine::MaxPictureSide, 4)});
         return c;
     }();
     return cases;
@@ -261,6 +276,12 @@ protected:
         writeFile(root_ / "empty.png", {});
         Fixture half = makeFixture(Kind::Rgba, 100, 20);
         writeFile(root_ / "short-data.png", withTallerHeader(encodePng(half), 40));
+        writeFile(root_ / "too-wide.png",
+                  encodePng(makeFixture(Kind::Rgba, engine::MaxPictureSide + 1, 1)));
+        writeFile(root_ / "too-tall.png",
+                  encodePng(makeFixture(Kind::Grey, 1, engine::MaxPictureSide + 1)));
+        writeFile(root_ / "claims-16384.png", claimingSize(16384, 16384));
+        writeFile(root_ / "claims-most.png", claimingSize(0x7fffffffu, 0x7fffffffu));
         for (const FormatCase& c : formatCases()) writeFile(root_ / c.file, encodePng(c.fixture));
         for (int i = 0; i < 24; ++i) {
             writeFile(root_ / ("many" + std::to_string(i) + ".png"), size);
@@ -333,6 +354,33 @@ TEST_P(TextureDecoderTest, DataShortOfTheHeaderFailsInTheDecodeAndKeepsTheSize) 
     }
 }
 
+// The decoders on their own, past the cache's header check: each refuses from the header,
+// before the pixels, so a file whose data is far shorter than its size fails the same way.
+TEST_P(TextureDecoderTest, EachDecoderRefusesAPictureLargerThanTheLimitFromItsHeader) {
+    const std::uint32_t over = engine::MaxPictureSide + 1;
+    const struct {
+        const char* what;
+        Bytes file;
+        std::uint32_t width, height;
+    } cases[] = {
+        {"too wide", encodePng(makeFixture(Kind::Rgba, static_cast<int>(over), 1)), over, 1},
+        {"too tall", encodePng(makeFixture(Kind::Grey, 1, static_cast<int>(over))), 1, over},
+        {"claims 16384 x 16384", claimingSize(16384, 16384), 16384, 16384},
+        {"claims 20000 x 3", claimingSize(20000, 3), 20000, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::PixelBuffer pixels;
+        std::string error;
+        EXPECT_FALSE(engine::decodePng(GetParam(), c.file, static_cast<int>(c.width),
+                                       static_cast<int>(c.height), pixels, error));
+        EXPECT_EQ(pixels, nullptr);
+        EXPECT_EQ(error, "too large: " + std::to_string(c.width) + " x " +
+                             std::to_string(c.height) + " pixels, more than " +
+                             std::to_string(engine::MaxPictureSide) + " a side");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllDecoders, TextureDecoderTest,
                          testing::Values(PngDecoder::Stb, PngDecoder::Libpng, PngDecoder::Spng),
                          [](const auto& test) { return decoderName(test.param); });
@@ -397,6 +445,10 @@ TEST_F(TextureCacheTest, UnusableFilesGiveOneErrorLineAndAnEmptyTextureNotCached
         {"truncated.png", "truncated or corrupt"},
         {"header-only.png", "truncated or corrupt"},
         {"signature-only.png", "truncated or corrupt"},
+        {"too-wide.png", "too large: 4097 x 1 pixels, more than 4096 a side"},
+        {"too-tall.png", "too large: 1 x 4097 pixels, more than 4096 a side"},
+        {"claims-16384.png", "too large: 16384 x 16384 pixels, more than 4096 a side"},
+        {"claims-most.png", "too large: 2147483647 x 2147483647 pixels, more than 4096 a side"},
     };
     for (const PngDecoder decoder : {PngDecoder::Stb, PngDecoder::Libpng, PngDecoder::Spng}) {
         cache_.setDecoder(decoder);

@@ -21,8 +21,9 @@ void callStatic(JNIEnv* env, jclass hostClass, const char* method) {
     ASSERT_FALSE(env->ExceptionCheck());
 }
 
-// What the desktop host relies on: with the flag set, every call reaches native code.
-TEST(HostActivityTest, RecordsEveryCallAndReportsItOnlyWhileAsked) {
+// What the desktop host relies on: with the flag set, every call reaches native code, and
+// the class keeps none of them, so a game that runs for hours grows no list.
+TEST(HostActivityTest, ReportsEveryCallWhileAskedAndRecordsOnlyTheOthers) {
     testsupport::javaVm();
     JNIEnv* env = testsupport::currentEnv();
     ASSERT_NE(env, nullptr);
@@ -45,8 +46,8 @@ TEST(HostActivityTest, RecordsEveryCallAndReportsItOnlyWhileAsked) {
     env->PopLocalFrame(nullptr);
 
     EXPECT_EQ(reported, (std::vector<std::string>{"Share", "ImageAddInJava"}));
-    EXPECT_EQ(testsupport::takeHostCalls(),
-              (std::vector<std::string>{"RateGame", "Share", "ImageAddInJava", "MoreGame"}));
+    EXPECT_EQ(testsupport::takeHostCalls(), (std::vector<std::string>{"RateGame", "MoreGame"}))
+        << "a reported call is kept as well";
     EXPECT_TRUE(testsupport::takeHostCalls().empty());
     EXPECT_EQ(testsupport::takeVmOutput(), "");
 }

@@ -17,16 +17,24 @@ struct Particle {
     Vec2 velocity;
     float life = 0;  // seconds left
     float size = 0;
-    float sizeDelta = 0;   // per second
-    float color[4] = {};   // 0..1
+    float sizeDelta = 0;  // per second
+    float color[4] = {};  // 0..1
     float colorDelta[4] = {};
 };
 
 // An emitter made from an XML property-list file. It emits and ages its particles with
 // each frame step while on stage. A missing or malformed file gives one error line and a
-// system that emits nothing.
+// system that emits nothing. A number of the file that its field cannot hold gets one
+// warning naming the file and the key, and a value that fits: maxParticles is cut to 0 ..
+// MaxParticles (NaN: 0), any other key that is not finite or beyond float's range reads
+// as absent.
 class ParticleSystem : public Node {
 public:
+    // The most particles one system keeps. The game's bursts have 60; this is room for far
+    // larger ones while a file asking for a billion costs at most 10000 particles' memory
+    // (under 1 MB) and their emission per frame.
+    static constexpr int MaxParticles = 10000;
+
     ParticleSystem();
     static std::unique_ptr<ParticleSystem> create(const std::string& file);
 
@@ -43,7 +51,7 @@ protected:
     void onEnter() override;
 
 private:
-    void configure(const PropertyList& plist);
+    void configure(const PropertyList& plist, const std::string& file);
     void emitOne();
     float random(float base, float variance);
 

@@ -16,6 +16,8 @@ public:
     static std::optional<PropertyList> parse(const std::string& xml, const std::string& name);
 
     float number(const std::string& key, float defaultValue = 0.0f) const;
+    // The number as the file gave it, before any narrowing; nullopt when absent or a string.
+    std::optional<double> findNumber(const std::string& key) const;
     std::string string(const std::string& key, const std::string& defaultValue = {}) const;
     bool has(const std::string& key) const;
 

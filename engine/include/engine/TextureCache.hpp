@@ -18,10 +18,19 @@ enum class PngDecoder { Stb, Libpng, Spng };
 // (bench/PictureLoadBench.cpp, bench/HostDrawBench.cpp).
 inline constexpr PngDecoder DefaultPngDecoder = PngDecoder::Stb;
 
+// The longest side of a picture the cache takes. It is what a phone's graphics can be relied
+// on to hold as one texture (OpenGL ES 3.0 promises 2048, phones of the last decade take
+// 4096 or more), and it keeps one picture to 64 MiB of pixels: a small PNG file that claims
+// more would otherwise ask for gigabytes at its first draw. The game's largest pictures,
+// the full-screen layers, are 640 x 1150.
+inline constexpr int MaxPictureSide = 4096;
+
 class DecodePool;
 
 // Loads each picture file once, by its plain name under one asset root. Pixels are decoded
-// on a few worker threads that the cache starts on first need and joins when it goes.
+// on a few worker threads that the cache starts on first need and joins when it goes; a
+// texture that nothing holds any more when its turn comes (the cache emptied, its screen
+// gone) is dropped from their queue undecoded.
 class TextureCache {
 public:
     TextureCache();
@@ -30,9 +39,10 @@ public:
     void setAssetRoot(std::filesystem::path root);
     const std::filesystem::path& assetRoot() const { return root_; }
 
-    // The picture of that name, loaded on first use. A missing or undecodable file gives
-    // one error line naming it and an empty texture (never null); it is not cached, so a
-    // later call tries again. A name with ".." parts or an absolute one counts as missing.
+    // The picture of that name, loaded on first use. A missing or undecodable file, or a
+    // picture of more than MaxPictureSide a side, gives one error line naming it and an
+    // empty texture (never null); it is not cached, so a later call tries again. A name
+    // with ".." parts or an absolute one counts as missing.
     // A file whose chunks are whole but whose pixel data is broken fails only in the decode:
     // that texture keeps its size, its pixels() is nullptr, and the decode logs the line.
     std::shared_ptr<Texture> load(const std::string& name);

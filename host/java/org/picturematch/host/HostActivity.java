@@ -5,7 +5,9 @@ import java.util.List;
 
 /**
  * Desktop stand-in for the host activity. The game calls these methods through JNI; each one
- * only records its name, and reports it to native code when the desktop host asks for that.
+ * only passes its name on: to native code when the desktop host asks for that, else to a
+ * record that takeCalls() empties. A reported call is not recorded, so a host that hears
+ * every call keeps no history of them.
  */
 public final class HostActivity {
     private static final List<String> calls = new ArrayList<>();
@@ -31,7 +33,7 @@ public final class HostActivity {
     public static void MoreGame() { record("MoreGame"); }
     public static void RateGame() { record("RateGame"); }
 
-    /** The calls recorded so far, oldest first; the record starts empty again. */
+    /** The calls recorded (not reported) so far, oldest first; the record starts empty again. */
     public static synchronized String[] takeCalls() {
         String[] taken = calls.toArray(new String[0]);
         calls.clear();
@@ -39,11 +41,12 @@ public final class HostActivity {
     }
 
     private static void record(String method) {
-        synchronized (HostActivity.class) {
-            calls.add(method);
-        }
         if (reportToNative) {
             report(method);
+            return;
+        }
+        synchronized (HostActivity.class) {
+            calls.add(method);
         }
     }
 
