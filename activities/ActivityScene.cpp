@@ -99,7 +99,7 @@ bool ActivityScene::init() {
 
     auto target = engine::Picture::create(slotPicture("Big_", content_.pictureKey, 1));
     target->setScale(0.0f);
-    target->setPosition(220.0f, 895.0f);
+    target->setPosition(toVec(TargetPoint));
     bigPicture = board->addChild(std::move(target));
 
     takeSlotLayout(PosRandom, slotPositions);

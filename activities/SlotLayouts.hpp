@@ -28,6 +28,9 @@ inline constexpr std::array<IntPoint, SlotCount> SlotPoints{{
     {218, 93},   // H
 }};
 
+// The board point of the target picture, clear of every slot.
+inline constexpr IntPoint TargetPoint{220, 895};
+
 // Row v (1 to 25): the point of slots 1 to 8, in order. Every row uses each point once.
 inline constexpr int SlotLayoutCount = 25;
 inline constexpr std::array<std::string_view, SlotLayoutCount> SlotLayouts{{

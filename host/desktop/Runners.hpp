@@ -10,8 +10,9 @@ namespace host {
 // Commands from standard input (or the script file), events on standard output.
 int runHeadless(const HostOptions& options, const GameLoader& loadGame);
 
-// Headless: plays the front screens by itself and writes a screenshot of each moment of
-// interest into the demo folder.
+// Headless: plays the front screens and the first activity by itself, as a player would,
+// and writes a screenshot of each moment of interest into the demo folder. Notes on
+// standard output say where it tapped.
 int runDemo(const HostOptions& options, const GameLoader& loadGame);
 
 // A window with sound, mouse and touch input, frames at the game's frame interval. With a

@@ -1,6 +1,7 @@
 // The asset tool against the asset directory that the build made with it. The tool's own
 // --list is the one list of file names.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -14,6 +15,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "activities/ActivityTable.hpp"
+#include "activities/PraiseCycle.hpp"
+#include "activities/SlotLayouts.hpp"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +45,60 @@ std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
     for (std::size_t i = 0; i < 4; ++i)
         value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
+}
+
+struct PictureSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// The size in a PNG's header; zero when the file is no PNG.
+PictureSize pngSize(const fs::path& file) {
+    const std::string bytes = readFile(file);
+    if (bytes.size() < 24 || bytes.substr(1, 3) != "PNG" || bytes.substr(12, 4) != "IHDR")
+        return {};
+    return {bigEndian32(bytes, 16), bigEndian32(bytes, 20)};
+}
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+Pixels readPng(const fs::path& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Pixels result;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return result;
+    image.format = PNG_FORMAT_RGBA;
+    result.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    result.width = static_cast<int>(image.width);
+    result.height = static_cast<int>(image.height);
+    return result;
+}
+
+// Pixels of the rows above `rows` from the bottom that differ clearly between two pictures
+// of one size: the caption with the file name is left out, so what remains is drawn in.
+int differingPixelsAbove(const Pixels& a, const Pixels& b, int rows) {
+    int differing = 0;
+    for (int y = 0; y < a.height - rows; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
+            int distance = 0;
+            for (std::size_t c = 0; c < 4; ++c) distance += std::abs(a.rgba[i + c] - b.rgba[i + c]);
+            if (distance > 96) ++differing;
+        }
+    }
+    return differing;
+}
+
+std::string numbered(std::string_view prefix, int n) {
+    return std::string(prefix) + std::to_string(n) + ".png";
 }
 
 struct ToolRun {
@@ -120,6 +179,116 @@ TEST_F(MakeAssetsTest, BuildAndToolMakeExactlyTheListedFiles) {
     EXPECT_EQ(freshRun_.out, "") << "the tool prints nothing but errors";
     EXPECT_EQ(filesIn(fresh_), listed);
     EXPECT_EQ(filesIn(built_), listed);
+}
+
+// The names the game's sources spell out, and those it makes from its tables.
+TEST_F(MakeAssetsTest, MakesEveryFileTheGameNames) {
+    const std::set<std::string> listed(names_.begin(), names_.end());
+    const std::regex literal(R"re("([^"%\n]+\.(png|mp3|wav|plist|ttf))")re");
+    int literals = 0;
+    for (const char* folder : {"activities", "app", "screens"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(PM_SOURCE_DIR) / folder)) {
+            const std::string source = readFile(entry.path());
+            for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end;
+                 ++it) {
+                ++literals;
+                EXPECT_TRUE(listed.contains((*it)[1])) << (*it)[1] << " in " << entry.path();
+            }
+        }
+    }
+    EXPECT_GT(literals, 40);
+
+    for (const ActivityContent& activity : ActivityTable) {
+        const std::string key(activity.pictureKey);
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(listed.contains(numbered("Level_Object_", activity.levelNumber)));
+        for (int n = 1; n <= PicturesPerActivity; ++n) {
+            EXPECT_TRUE(listed.contains(numbered("Big_" + key + "_", n))) << n;
+            EXPECT_TRUE(listed.contains(numbered("Small_" + key + "_", n))) << n;
+            EXPECT_TRUE(listed.contains(numbered(activity.revealPrefix, n))) << n;
+        }
+    }
+    for (std::string_view praise : PraiseCycle) {
+        EXPECT_TRUE(listed.contains(std::string(praise))) << praise;
+    }
+}
+
+// Picture n of one activity against picture n of another and against its own reveal: what
+// tells them apart is drawn into the picture, not only written in its caption.
+TEST_F(MakeAssetsTest, ActivityPicturesShowTheirActivityAndRevealsLookOtherwise) {
+    constexpr int CaptionRows = 24;  // two lines of small print on a plate
+    for (int n = 1; n <= PicturesPerActivity; ++n) {
+        SCOPED_TRACE(n);
+        const std::string first(ActivityTable.front().pictureKey);
+        for (const char* prefix : {"Small_", "Big_"}) {
+            const Pixels ofFirst = readPng(built_ / numbered(prefix + first + "_", n));
+            ASSERT_GT(ofFirst.width, 0);
+            for (const ActivityContent& other : ActivityTable) {
+                if (other.pictureKey == first) continue;
+                const std::string name = numbered(prefix + std::string(other.pictureKey) + "_", n);
+                const Pixels picture = readPng(built_ / name);
+                ASSERT_EQ(picture.width, ofFirst.width) << name;
+                EXPECT_GT(differingPixelsAbove(ofFirst, picture, CaptionRows), 40) << name;
+            }
+        }
+        for (const ActivityContent& activity : ActivityTable) {
+            const std::string key(activity.pictureKey);
+            if (activity.revealPrefix == "Big_" + key + "_") continue;
+            const Pixels small = readPng(built_ / numbered("Small_" + key + "_", n));
+            const Pixels reveal = readPng(built_ / numbered(activity.revealPrefix, n));
+            ASSERT_EQ(reveal.width, small.width) << activity.revealPrefix;
+            ASSERT_EQ(reveal.height, small.height) << activity.revealPrefix;
+            EXPECT_GT(differingPixelsAbove(small, reveal, CaptionRows),
+                      small.width * (small.height - CaptionRows) / 2)
+                << activity.revealPrefix;
+        }
+    }
+}
+
+// At every layout, the slots' pictures at their board points, at the sizes the tool makes
+// them, keep clear of one another and of the target picture.
+TEST_F(MakeAssetsTest, SlotPicturesOverlapNothingAtAnyLayout) {
+    PictureSize slot;
+    PictureSize target;
+    const auto widen = [](PictureSize& size, const fs::path& file) {
+        const PictureSize found = pngSize(file);
+        EXPECT_GT(found.width, 0u) << file;
+        size.width = std::max(size.width, found.width);
+        size.height = std::max(size.height, found.height);
+    };
+    for (const char* box : {"Pink_Box.png", "Wrong_Box.png", "Right_Box.png"}) {
+        widen(slot, built_ / box);
+    }
+    for (const ActivityContent& activity : ActivityTable) {
+        for (int n = 1; n <= PicturesPerActivity; ++n) {
+            const std::string suffix = std::string(activity.pictureKey) + "_" + std::to_string(n);
+            widen(slot, built_ / ("Small_" + suffix + ".png"));
+            widen(target, built_ / ("Big_" + suffix + ".png"));
+        }
+    }
+    ASSERT_GT(slot.height, 0u);
+    ASSERT_GT(target.height, 0u);
+
+    // Both are centred on their points.
+    const auto overlap = [](IntPoint a, PictureSize sa, IntPoint b, PictureSize sb) {
+        return 2 * std::abs(a.x - b.x) < static_cast<std::int64_t>(sa.width + sb.width) &&
+               2 * std::abs(a.y - b.y) < static_cast<std::int64_t>(sa.height + sb.height);
+    };
+    for (int row = 1; row <= SlotLayoutCount; ++row) {
+        const std::string_view layout = SlotLayouts[static_cast<std::size_t>(row - 1)];
+        ASSERT_EQ(std::set<char>(layout.begin(), layout.end()).size(), std::size_t{SlotCount})
+            << "layout " << row << " uses a point twice";
+        for (int k = 0; k < SlotCount; ++k) {
+            const IntPoint p = SlotPoints[static_cast<std::size_t>(layout[k] - 'A')];
+            EXPECT_FALSE(overlap(p, slot, TargetPoint, target))
+                << "layout " << row << ": slot " << k + 1 << " under the target";
+            for (int l = k + 1; l < SlotCount; ++l) {
+                const IntPoint q = SlotPoints[static_cast<std::size_t>(layout[l] - 'A')];
+                EXPECT_FALSE(overlap(p, slot, q, slot))
+                    << "layout " << row << ": slots " << k + 1 << " and " << l + 1;
+            }
+        }
+    }
 }
 
 TEST_F(MakeAssetsTest, EveryFileIsTheSameBytesAsTheBuildMade) {

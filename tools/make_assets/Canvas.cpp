@@ -112,6 +112,15 @@ void Canvas::label(Vec centre, std::string_view line, int scale, Colour colour) 
     centreText(centre, line, scale, colour);
 }
 
+void Canvas::outlinedText(Vec centre, std::string_view line, int scale, Colour colour, Colour rim) {
+    const float by = std::max(1.0f, static_cast<float>(scale) / 3);
+    for (const Vec offset : {Vec{-by, -by}, Vec{0, -by}, Vec{by, -by}, Vec{-by, 0}, Vec{by, 0},
+                             Vec{-by, by}, Vec{0, by}, Vec{by, by}}) {
+        centreText(centre + offset, line, scale, rim);
+    }
+    centreText(centre, line, scale, colour);
+}
+
 void Canvas::caption(std::string_view name) {
     const int scale = width_ >= 400 ? 2 : 1;
     const int margin = 2 * scale;

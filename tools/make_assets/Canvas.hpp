@@ -48,6 +48,8 @@ public:
     void centreText(Vec centre, std::string_view line, int scale, Colour colour);
     // Centred text with a drop shadow, for words on coloured shapes.
     void label(Vec centre, std::string_view line, int scale, Colour colour);
+    // Centred text ringed by `rim`, legible over any background.
+    void outlinedText(Vec centre, std::string_view line, int scale, Colour colour, Colour rim);
     // The picture's own file name in small print on a dark plate at the bottom, broken
     // into lines that fit the width.
     void caption(std::string_view name);

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+#include "BitmapFont.hpp"
+
 namespace assets {
 
 namespace {
@@ -139,19 +141,51 @@ Colour pictureColour(int index) {
     return rgb(Palette[static_cast<std::size_t>(index % PictureShapeCount)]);
 }
 
-Painter activityPicture(int shapeIndex, int colourIndex) {
-    return [=](Canvas& c) {
+Painter activityPicture(std::string key, int number, PictureStyle style) {
+    return [key = std::move(key), number, style](Canvas& c) {
         const float w = widthOf(c);
-        const Vec m{w / 2, 0.47f * heightOf(c)};
-        const float r = 0.35f * w;
+        const float h = heightOf(c);
+        const bool big = c.width() >= 240;
+        const int shapeIndex = number - 1;
+        const bool reveal = style == PictureStyle::Reveal;
+        // Reveal pictures take another colour and stand on a tile, so that a solved slot
+        // never looks like the target or an unsolved one.
+        const Colour colour = pictureColour(reveal ? number + 3 : number - 1);
+        if (reveal) {
+            const Sdf tile = box(c.centre(), {0.48f * w, 0.48f * h}, 0.16f * w);
+            c.fill(tile, vertical(lighter(colour, 0.8f), lighter(colour, 0.55f), 0, h));
+            c.stroke(tile, 0.05f * w, darker(colour, 0.15f));
+        }
+
+        // The key on a dark plate at the top: at 120 px even "FaceAnimal" fits one line.
+        const int keyScale = big ? 4 : 2;
+        const float keyWidth = static_cast<float>(textWidth(key) * keyScale);
+        const float keyHeight = static_cast<float>(GlyphHeight * keyScale);
+        const float pad = std::min(static_cast<float>(keyScale), (w - keyWidth) / 2);
+        const float plateTop = reveal ? 0.05f * h : 1;
+        const float plateBottom = plateTop + keyHeight + static_cast<float>(keyScale);
+        const Vec plateCentre{w / 2, (plateTop + plateBottom) / 2};
+        c.fill(box(plateCentre, {keyWidth / 2 + pad, (plateBottom - plateTop) / 2},
+                   static_cast<float>(keyScale)),
+               rgb(0x263238, 0.85f));
+        c.text({std::floor(w / 2 - keyWidth / 2), plateTop + static_cast<float>(keyScale) / 2}, key,
+               keyScale, White);
+
+        // The shape fills what the plate and the caption (at most two lines of small print)
+        // leave.
+        const float bandTop = plateBottom + 2;
+        const float bandBottom = h - (big ? 14.0f : 22.0f);
+        const float r = std::min(0.35f * w, (bandBottom - bandTop) / 2 - (big ? 0.05f * w : 2));
+        const Vec m{w / 2, (bandTop + bandBottom) / 2};
         const Sdf shape = pictureShape(shapeIndex, m, r);
         dropShadow(c, shape, 0.02f * w);
-        solid(c, shape, pictureColour(colourIndex), m.y - r, m.y + r, w / 60);
-        // The number sits where the shape has most room.
+        solid(c, shape, colour, m.y - r, m.y + r, w / 60);
+        // The number sits where the shape has most room; its dark rim keeps it legible
+        // where it runs over the shape's edge.
         Vec at = m;
         if (shapeIndex == 2) at = m + Vec{0, 0.3f * r};
         if (shapeIndex == 7) at = m + Vec{-0.45f * r, 0.1f * r};
-        c.label(at, std::to_string(shapeIndex + 1), std::max(2, c.width() / 52), White);
+        c.outlinedText(at, std::to_string(number), big ? 9 : 4, White, rgb(0x212121));
     };
 }
 

@@ -14,7 +14,13 @@ using Painter = std::function<void(Canvas&)>;
 // The colour of picture n of every activity (index n - 1); reveal pictures use another
 // index.
 Colour pictureColour(int index);
-Painter activityPicture(int shapeIndex, int colourIndex);
+
+// Target and small pictures are Plain; Reveal is what a solved slot shows instead when it
+// is a picture of its own.
+enum class PictureStyle { Plain, Reveal };
+// Picture `number` (1 to 8) of the activity with picture key `key`: the number's shape and
+// colour, the number large on it and the key on a plate at the top.
+Painter activityPicture(std::string key, int number, PictureStyle style);
 Painter levelObject(int levelNumber, const std::string& pictureKey);
 
 Painter gradientBackground(std::uint32_t top, std::uint32_t bottom);

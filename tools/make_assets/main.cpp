@@ -159,15 +159,22 @@ std::vector<Asset> catalogue(const fs::path& font) {
         const int number = activity.levelNumber;
         all.push_back(picture("Level_Object_" + std::to_string(number) + ".png", 200, 200,
                               levelObject(number, key)));
+        // A solved slot shows the big picture, or in some activities a reveal picture of
+        // its own.
+        const std::string bigPrefix = "Big_" + key + "_";
+        const bool ownReveal = activity.revealPrefix != bigPrefix;
         for (int n = 1; n <= PicturesPerActivity; ++n) {
             const std::string suffix = key + "_" + std::to_string(n) + ".png";
-            all.push_back(picture("Big_" + suffix, 260, 260, activityPicture(n - 1, n - 1)));
-            all.push_back(picture("Small_" + suffix, 120, 120, activityPicture(n - 1, n - 1)));
+            all.push_back(
+                picture("Big_" + suffix, 260, 260, activityPicture(key, n, PictureStyle::Plain)));
+            all.push_back(
+                picture("Small_" + suffix, 120, 120, activityPicture(key, n, PictureStyle::Plain)));
+            if (ownReveal) {
+                all.push_back(
+                    picture(std::string(activity.revealPrefix) + std::to_string(n) + ".png", 120,
+                            120, activityPicture(key, n, PictureStyle::Reveal)));
+            }
         }
-    }
-    for (int n = 1; n <= PicturesPerActivity; ++n) {
-        all.push_back(picture("Full_FaceAnimal_" + std::to_string(n) + ".png", 120, 120,
-                              activityPicture(n - 1, n + 3)));
     }
 
     all.push_back(sound("PlayButton.mp3", makeClick));
