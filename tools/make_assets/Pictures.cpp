@@ -259,10 +259,11 @@ void paintPanel(Canvas& c) {
     const Vec m = c.centre();
     const Sdf panel = box(m, {0.47f * widthOf(c), 0.45f * heightOf(c)}, 36);
     dropShadow(c, panel, 6);
-    c.fill(panel, vertical(rgb(0xFFF8E1), rgb(0xFFCC80), 0, heightOf(c)));
-    c.stroke(panel, 10, rgb(0x8D6E63));
+    // Dark, so that the popup's white caption reads on it.
+    c.fill(panel, vertical(rgb(0x7E57C2), rgb(0x4527A0), 0, heightOf(c)));
+    c.stroke(panel, 10, rgb(0xFFD54F));
     c.stroke(box(m, {0.47f * widthOf(c) - 16, 0.45f * heightOf(c) - 16}, 24), 2,
-             rgb(0x8D6E63, 0.5f));
+             rgb(0xFFD54F, 0.5f));
 }
 
 void paintLevelCard(Canvas& c) {
