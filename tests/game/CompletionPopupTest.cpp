@@ -105,10 +105,10 @@ struct PopupCase {
     int level;
     Vec2 shade;  // the window's centre
     float shadeScaleX, shadeScaleY;
-    Vec2 circle;  // (320 scaleX, 635 scaleY)
+    Vec2 circle;        // (320 scaleX, 635 scaleY)
     float circleScale;  // scaleMin * 0.8 in double precision
-    Vec2 panel;  // (320 scaleX, 568 scaleY)
-    float panelScale;  // scaleMin
+    Vec2 panel;         // (320 scaleX, 568 scaleY)
+    float panelScale;   // scaleMin
 };
 
 void PrintTo(const PopupCase& c, std::ostream* os) { *os << c.name; }
@@ -119,6 +119,7 @@ protected:
 };
 
 // 720 x 1280 tells the double-precision product 1.125 * 0.8 (0.9) from the single one.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Windows, PopupLayoutTest,
     testing::Values(PopupCase{"Design", {640, 1136}, 1, {320, 568}, 1.0f, 1.0f, {320, 635}, 0.8f,
@@ -132,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PopupCase{"WideLastActivity", {960, 568}, 18, {480, 284}, 1.5f, 0.5f,
                               {480, 317.5f}, 0.4f, {480, 284}, 0.5f}),
     [](const auto& test) { return std::string(test.param.name); });
+// clang-format on
 
 TEST(PopupWindows, TellTheCircleProductsApart) {
     EXPECT_NE(gametest::floatProduct(1.125f, 0.8f), 0.9f);
@@ -302,7 +304,8 @@ TEST_F(PopupTest, OnlyTheItemsReactUnderThePopup) {
     ASSERT_FALSE(screen->popupPanel->boundingBox().containsPoint(circleOnly));
     for (const Vec2 point : {shadeCorner, circleOnly, panelOnly, labelCentre}) {
         tap(point);
-        expectNothingHappened("a tap at " + std::to_string(point.x) + ", " + std::to_string(point.y));
+        expectNothingHappened("a tap at " + std::to_string(point.x) + ", " +
+                              std::to_string(point.y));
     }
     tapNode(*screen->settingsButton);
     expectNothingHappened("the settings button under the shade");

@@ -79,7 +79,8 @@ public:
 
 private:
     void takeHost() {
-        for (const std::string& call : testsupport::takeHostCalls()) events_.push_back("host " + call);
+        for (const std::string& call : testsupport::takeHostCalls())
+            events_.push_back("host " + call);
     }
     void note(const std::string& event) {
         takeHost();

@@ -28,9 +28,9 @@ int framesAfterTap(float seconds) { return 1 + framesFor(seconds); }
 
 // The level chain.
 const std::array<const char*, 18> ClassNames{
-    "PlayArea",  "Alphabets", "Animals",     "BirdScene",   "CarScene", "Electronics",
-    "Elephant",  "Vehicals",  "IceCreme",    "SeeAnimal",   "Numbers",  "SeeBirds",
-    "SmileFruite", "TometoScene", "ToyScene", "Vegetable",  "SmallBig", "FaceAnimals"};
+    "PlayArea",    "Alphabets",   "Animals",  "BirdScene", "CarScene", "Electronics",
+    "Elephant",    "Vehicals",    "IceCreme", "SeeAnimal", "Numbers",  "SeeBirds",
+    "SmileFruite", "TometoScene", "ToyScene", "Vegetable", "SmallBig", "FaceAnimals"};
 
 class LeavingTest : public ActivityTest {
 protected:
@@ -71,17 +71,23 @@ enum class Item { Home, Reset, Next };
 
 const char* nameOf(Item item) {
     switch (item) {
-        case Item::Home: return "Home";
-        case Item::Reset: return "Reset";
-        default: return "Next";
+        case Item::Home:
+            return "Home";
+        case Item::Reset:
+            return "Reset";
+        default:
+            return "Next";
     }
 }
 
 ImageMenuItem* itemOf(const ActivityScene& screen, Item item) {
     switch (item) {
-        case Item::Home: return screen.homeItem;
-        case Item::Reset: return screen.resetItem;
-        default: return screen.nextItem;
+        case Item::Home:
+            return screen.homeItem;
+        case Item::Reset:
+            return screen.resetItem;
+        default:
+            return screen.nextItem;
     }
 }
 
@@ -173,7 +179,7 @@ TEST_F(LeavingTest, ResetBuildsAFreshScreenOnTheNextLayout) {
     EXPECT_EQ(PosRandom, 7);
 
     // Row 6: slots 1 to 8 at A, H, C, G, F, D, B, E.
-    const Vec2 row6[8] = {{124, 634}, {218, 93}, {326, 512}, {499, 170},
+    const Vec2 row6[8] = {{124, 634}, {218, 93},  {326, 512}, {499, 170},
                           {526, 548}, {329, 286}, {456, 758}, {133, 385}};
     for (int k = 1; k <= 8; ++k) {
         EXPECT_EQ(fresh->smallPictures[k - 1]->position(), row6[k - 1]) << "slot " << k;
@@ -232,11 +238,20 @@ class LateTouchTest : public LeavingTest, public testing::WithParamInterface<Lat
 INSTANTIATE_TEST_SUITE_P(
     Items, LateTouchTest,
     testing::Values(
-        LateTouchCase{"HomeThenBack", Item::Home, true, "LevelScreen",
+        LateTouchCase{"HomeThenBack",
+                      Item::Home,
+                      true,
+                      "LevelScreen",
                       {"effect PlayButton.mp3", "host BannerHide", "host IntertialCall"}},
-        LateTouchCase{"ResetThenBack", Item::Reset, true, "LevelScreen",
+        LateTouchCase{"ResetThenBack",
+                      Item::Reset,
+                      true,
+                      "LevelScreen",
                       {"effect PlayButton.mp3", "host BannerHide", "host IntertialCall"}},
-        LateTouchCase{"NextThenBack", Item::Next, true, "LevelScreen",
+        LateTouchCase{"NextThenBack",
+                      Item::Next,
+                      true,
+                      "LevelScreen",
                       {"effect PlayButton.mp3", "host BannerHide", "host IntertialCall"}},
         LateTouchCase{"NextThenASolvedSlot", Item::Next, false, "Alphabets", {}}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -275,9 +275,8 @@ TEST_F(MusicSwitchTest, ANewLaunchTurnsTheMusicOnAgain) {
 
     GameApp app;
     EXPECT_TRUE(app.onLaunch());
-    EXPECT_EQ(recorder->takeEvents(),
-              (Events{"store SoundOn true", "flush", "music MainSound.mp3 looping",
-                      "host BannerHide"}))
+    EXPECT_EQ(recorder->takeEvents(), (Events{"store SoundOn true", "flush",
+                                              "music MainSound.mp3 looping", "host BannerHide"}))
         << "the loading screen's set-up hides the banner";
     EXPECT_TRUE(storedSoundOn());
     EXPECT_TRUE(recorder->isMusicOn());

@@ -73,7 +73,7 @@ protected:
 struct ActionCase {
     const char* name;
     Picture* ActivityScene::*button;
-    bool open;     // the column is open at the press
+    bool open;      // the column is open at the press
     Events events;  // each audio and store event notes the pressed button's runs and menuOpen
     int menuOpenAfter;
     std::size_t runsAfter;  // on the pressed button
@@ -81,7 +81,8 @@ struct ActionCase {
 
 void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
 
-class SideButtonActionTest : public SideButtonTest, public testing::WithParamInterface<ActionCase> {};
+class SideButtonActionTest : public SideButtonTest,
+                             public testing::WithParamInterface<ActionCase> {};
 
 // A run counted before the stop or the click is the press bounce; the column's own runs
 // come after the click.
@@ -114,13 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "host Share"},
                    0,
                    2},
-        ActionCase{"Back",
-                   &ActivityScene::backButton,
-                   true,
-                   {"effect PlayButton.mp3 [runs 1, menu 1]", "host BannerHide",
-                    "host IntertialCall"},
-                   1,
-                   1},
+        ActionCase{
+            "Back",
+            &ActivityScene::backButton,
+            true,
+            {"effect PlayButton.mp3 [runs 1, menu 1]", "host BannerHide", "host IntertialCall"},
+            1,
+            1},
         ActionCase{"Music",
                    &ActivityScene::musicButton,
                    true,
@@ -156,7 +157,8 @@ TEST_F(SideButtonTest, LikeAsksForRatingAndShareMakesTheActivitysShareCall) {
 
         openColumn(*screen);
         tapNode(*screen->shareButton);
-        EXPECT_EQ(recorder->takeEvents(), (Events{"stop effects", "effect PlayButton.mp3", shareCall}));
+        EXPECT_EQ(recorder->takeEvents(),
+                  (Events{"stop effects", "effect PlayButton.mp3", shareCall}));
         EXPECT_EQ(screen->menuOpen, 0) << "the request goes out while the column folds";
         clock.step(framesAfterTap(1.5f));
 
@@ -188,7 +190,8 @@ TEST_F(SideButtonTest, BackOpensTheLevelMapOnThePageItShowedLast) {
     EXPECT_EQ(shownScreens.back(), "LevelScreen");
     EXPECT_EQ(NEXT_GLOABAL, 3);
     EXPECT_EQ(map->levelCards[12]->position(), (Vec2{164, 855})) << "card 13 in its place";
-    EXPECT_EQ(map->levelCards[0]->position(), (Vec2{-636, 855})) << "card 1 a page shift to the left";
+    EXPECT_EQ(map->levelCards[0]->position(), (Vec2{-636, 855}))
+        << "card 1 a page shift to the left";
 }
 
 TEST_F(SideButtonTest, BackOnEveryPressAsksForTheAdvertisement) {
@@ -207,8 +210,8 @@ TEST_F(SideButtonTest, BackOnEveryPressAsksForTheAdvertisement) {
 // The four side buttons' pictures larger than the settings button's in both directions, so
 // that every point of the settings box lies in all five boxes.
 TEST_F(SideButtonTest, ATapInsideTheFoldedSettingsBoxIsAlwaysTheSettingsButtons) {
-    for (const char* picture : {"BT_Back.png", "BT_like.png", "BT_Share.png", "BT_On_Music.png",
-                                "BT_Off_Music.png"}) {
+    for (const char* picture :
+         {"BT_Back.png", "BT_like.png", "BT_Share.png", "BT_On_Music.png", "BT_Off_Music.png"}) {
         writePicture(picture, 150, 120);
     }
     // Centre, then just inside each corner of the box.

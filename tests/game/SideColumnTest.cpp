@@ -18,7 +18,8 @@ using gametest::ActivityTest;
 using gametest::framesFor;
 
 // Spot n of the column at (595, 1093 - 100 n).
-const std::array<Vec2, 5> DesignSpots{{{595, 1093}, {595, 993}, {595, 893}, {595, 793}, {595, 693}}};
+const std::array<Vec2, 5> DesignSpots{
+    {{595, 1093}, {595, 993}, {595, 893}, {595, 793}, {595, 693}}};
 // At 720 x 1280: x 595 * 1.125, y (1093 - 100 n) * (1280 / 1136) in single precision, so the
 // spots stand about 112.68 apart, not 100 * scaleMin = 112.5. Spot 3's single-precision
 // product is one step above the nearest float to the exact value (893.521118).
@@ -83,14 +84,17 @@ protected:
                     const Vec2 to = DesignSpots[steps[k + 1][b]];
                     const float f = static_cast<float>(quarter) / 4.0f;
                     const Vec2 expected{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
-                    EXPECT_NEAR(buttons[b]->position().x, expected.x, 1e-3) << buttons[b]->pictureName();
-                    EXPECT_NEAR(buttons[b]->position().y, expected.y, 1e-3) << buttons[b]->pictureName();
+                    EXPECT_NEAR(buttons[b]->position().x, expected.x, 1e-3)
+                        << buttons[b]->pictureName();
+                    EXPECT_NEAR(buttons[b]->position().y, expected.y, 1e-3)
+                        << buttons[b]->pictureName();
                 }
                 quarterMoves.step();
             }
         }
         for (int b = 0; b < 4; ++b) {
-            EXPECT_EQ(buttons[b]->position(), DesignSpots[steps.back()[b]]) << buttons[b]->pictureName();
+            EXPECT_EQ(buttons[b]->position(), DesignSpots[steps.back()[b]])
+                << buttons[b]->pictureName();
         }
         EXPECT_EQ(screen.menuOpen, menuOpen);
         EXPECT_TRUE(screen.touchListener->isEnabled()) << "the share button's last step";
