@@ -225,11 +225,19 @@ TEST_P(LevelScreenPressTest, CardPressGoesDownTo85AndBackTo95PercentWithInputOn)
     EXPECT_EQ(takeAudioCalls(), FrontPressSounds);
     EXPECT_TRUE(map->touchListener->isEnabled());
 
+    // The press ends in the frame that replaces the map, which releases the map and its
+    // cards at the end of that frame: the card's last scale is read when the change happens.
+    const float scaleMin = map->scaleMin;
+    float scaleAtChange = 0.0f;
+    engine.setSceneChangeObserver([&](engine::Scene& scene) {
+        scaleAtChange = card->scaleX();
+        shownScreens.push_back(gametest::screenNameOf(scene));
+    });
     engine::TestClock pressClock(engine, 0.1f);  // two frames a press step
     pressClock.step(1 + 2);
-    EXPECT_EQ(card->scaleX(), doubleProduct(map->scaleMin, 0.85));
+    EXPECT_EQ(card->scaleX(), doubleProduct(scaleMin, 0.85));
     pressClock.step(2);
-    EXPECT_EQ(card->scaleX(), doubleProduct(map->scaleMin, 0.95));
+    EXPECT_EQ(scaleAtChange, doubleProduct(scaleMin, 0.95));
     EXPECT_EQ(shownScreens.back(), "BirdScene") << "card 4, 0.4 s after the tap";
 }
 
