@@ -2,6 +2,7 @@
 // choice as later screens read it, the music across changes of screen, and a new launch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -241,6 +242,9 @@ TEST_P(MusicAcrossScreensTest, EveryChangeOfScreenLeavesTheMusicAsItWas) {
     expectMusicUntouched("activity from the map");
 
     playToPopup(*screen);
+    const auto& calls = audio().calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), gametest::effect("cheer_star.mp3")), 1)
+        << "the cheer plays whatever the switch says";
     expectMusicUntouched("completion popup");
     tapNode(*screen->resetItem);
     clock.step();
