@@ -26,6 +26,10 @@ constexpr const char* BurstFile = "explosion_0.plist";
 
 constexpr float BounceStepSeconds = 0.15f;
 constexpr float ColumnMoveSeconds = 0.3f;
+// How long back, music and like wait before folding: one, two and three moves of share.
+constexpr float LikeFoldDelaySeconds = 0.3f;
+constexpr float MusicFoldDelaySeconds = 0.6f;
+constexpr float BackFoldDelaySeconds = 0.9f;
 constexpr float PopInSeconds = 0.5f;
 constexpr float HandOverSeconds = 1.0f;
 constexpr float GrowInSeconds = 0.5f;
@@ -194,11 +198,11 @@ void ActivityScene::foldColumn() {
     // Each first move goes to the spot where the button rests, so the column closes up from
     // the bottom: share picks up like, then music, then back.
     auto move = [this](int spot) { return engine::moveTo(ColumnMoveSeconds, menuSpot(spot)); };
-    backButton->runAction(engine::sequence(engine::delay(3 * ColumnMoveSeconds), move(1), move(0)));
+    backButton->runAction(engine::sequence(engine::delay(BackFoldDelaySeconds), move(1), move(0)));
     musicButton->runAction(
-        engine::sequence(engine::delay(2 * ColumnMoveSeconds), move(2), move(1), move(0)));
+        engine::sequence(engine::delay(MusicFoldDelaySeconds), move(2), move(1), move(0)));
     likeButton->runAction(
-        engine::sequence(engine::delay(ColumnMoveSeconds), move(3), move(2), move(1), move(0)));
+        engine::sequence(engine::delay(LikeFoldDelaySeconds), move(3), move(2), move(1), move(0)));
     shareButton->runAction(engine::sequence(move(4), move(3), move(2), move(1), move(0),
                                             engine::callBack([this] { TouchEnable(true); })));
 }
