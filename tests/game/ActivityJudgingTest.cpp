@@ -175,6 +175,47 @@ TEST_P(PictureTapTest, AWrongTapShowsTheWrongBoxForHalfASecond) {
     EXPECT_TRUE(takeAudioCalls().empty());
 }
 
+// Slot k = level % 8 + 1 of each activity: its revealed picture and how it settles.
+TEST_F(ActivityTest, EveryActivityRevealsItsOwnPictureAndSettlesItsOwnWay) {
+    const struct {
+        const char* reveal;
+        std::optional<float> scale;  // none: bounces and ends at 1.0
+    } rows[18] = {
+        {"Big_Friute_2.png", std::nullopt}, {"Big_Alphbt_3.png", 0.8f},
+        {"Big_Animl_4.png", 0.8f},          {"Big_BirdShape_5.png", 0.8f},
+        {"Big_CarColor_6.png", 0.8f},       {"Big_Electonc_7.png", 0.8f},
+        {"Big_Elephnt_8.png", 0.8f},        {"Big_Vehcl_1.png", 0.8f},
+        {"Big_Choko_2.png", 0.8f},          {"Big_SeeAnml_3.png", 0.8f},
+        {"Big_Numbr_4.png", 0.8f},          {"Big_SeeBird_5.png", 0.8f},
+        {"Big_SmilFrut_6.png", 0.8f},       {"Big_Tomto_7.png", 0.8f},
+        {"Big_Toy_8.png", 0.8f},            {"Big_Vgtbl_1.png", 0.8f},
+        {"Big_SmlBig_2.png", 1.0f},         {"Full_FaceAnimal_3.png", 1.0f},
+    };
+    for (int level = 1; level <= 18; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const int k = level % 8 + 1;
+        PosRandom = 1;
+        scriptRandom({0, static_cast<std::uint32_t>(k % 8)});
+        ActivityScene* screen = openAndStart(level);
+        const engine::Picture& picture = *screen->smallPictures[k - 1];
+        tapSlot(*screen, k);
+        ASSERT_EQ(screen->matchedCount, 1);
+        EXPECT_EQ(picture.pictureName(), rows[level - 1].reveal);
+        float lowest = picture.scaleX();
+        for (int frame = 1; frame <= 27; ++frame) {
+            clock.step();
+            lowest = std::min(lowest, picture.scaleX());
+        }
+        if (rows[level - 1].scale) {
+            EXPECT_EQ(lowest, *rows[level - 1].scale) << "no bounce";
+        } else {
+            EXPECT_NEAR(lowest, 0.9f, 0.008f);
+        }
+        EXPECT_EQ(picture.scaleX(), rows[level - 1].scale.value_or(1.0f));
+        EXPECT_EQ(picture.runningActionCount(), 0u);
+    }
+}
+
 // Right feedback ends with the next draw and input on at once, while that target grows in
 // for another 0.5 s; the grow-in's own end switches input on again.
 TEST_F(ActivityTest, ARightTapWhileTheNextTargetGrowsIn) {
