@@ -183,24 +183,46 @@ void expectLevelEnd(ActivityGateTest& t) {
 
 const GateRow Rows[] = {
     // The steps that switch the gate, in the order in which a level meets them.
-    {"StepSetUpClearsTheFlag", [](ActivityGateTest& t) { t.openOnly(); },
-     false, false, Reacts::No, Reacts::No, Reacts::NotTried, nullptr},
-    {"StepEndOfTheFirstGrowIn", [](ActivityGateTest& t) { t.openOnly(); t.runTo(1.5); },
+    {"StepSetUpClearsTheFlag", [](ActivityGateTest& t) { t.openOnly(); }, false, false, Reacts::No,
+     Reacts::No, Reacts::NotTried, nullptr},
+    {"StepEndOfTheFirstGrowIn",
+     [](ActivityGateTest& t) {
+         t.openOnly();
+         t.runTo(1.5);
+     },
      true, false, Reacts::Yes, Reacts::Yes, Reacts::NotTried,
      [](ActivityGateTest& t) { EXPECT_EQ(t.screen->bigPicture->scaleX(), 1.0f); }},
-    {"StepAcceptedPictureTapClearsTheFlag", [](ActivityGateTest& t) { t.start(); t.tapWrong(); },
+    {"StepAcceptedPictureTapClearsTheFlag",
+     [](ActivityGateTest& t) {
+         t.start();
+         t.tapWrong();
+     },
      false, false, Reacts::No, Reacts::No, Reacts::NotTried, nullptr},
     {"StepEndOfTheRightFeedback",
-     [](ActivityGateTest& t) { t.start(); t.tapRight(); t.frames(RightFeedbackEnd); },
+     [](ActivityGateTest& t) {
+         t.start();
+         t.tapRight();
+         t.frames(RightFeedbackEnd);
+     },
      true, false, Reacts::Yes, Reacts::Yes, Reacts::NotTried, nullptr},
     {"StepEndOfTheWrongFeedback",
-     [](ActivityGateTest& t) { t.start(); t.tapWrong(); t.frames(WrongFeedbackEnd); },
+     [](ActivityGateTest& t) {
+         t.start();
+         t.tapWrong();
+         t.frames(WrongFeedbackEnd);
+     },
      true, false, Reacts::Yes, Reacts::Yes, Reacts::NotTried, nullptr},
     {"StepStartOfAColumnMoveClearsTheFlag",
-     [](ActivityGateTest& t) { t.start(); t.tapButton(*t.screen->settingsButton); },
+     [](ActivityGateTest& t) {
+         t.start();
+         t.tapButton(*t.screen->settingsButton);
+     },
      false, false, Reacts::No, Reacts::No, Reacts::NotTried, nullptr},
     {"StepEndOfAnOpening",
-     [](ActivityGateTest& t) { t.start(); t.openColumn(); },
+     [](ActivityGateTest& t) {
+         t.start();
+         t.openColumn();
+     },
      true, false, Reacts::Yes, Reacts::Yes, Reacts::NotTried,
      [](ActivityGateTest& t) { EXPECT_EQ(t.screen->menuOpen, 1); }},
     {"StepEndOfAFolding",
@@ -212,7 +234,11 @@ const GateRow Rows[] = {
      },
      true, false, Reacts::Yes, Reacts::Yes, Reacts::NotTried,
      [](ActivityGateTest& t) { EXPECT_EQ(t.screen->menuOpen, 0); }},
-    {"StepCompletionPopupPausesTheScreen", [](ActivityGateTest& t) { t.start(); t.toPopup(); },
+    {"StepCompletionPopupPausesTheScreen",
+     [](ActivityGateTest& t) {
+         t.start();
+         t.toPopup();
+     },
      true, true, Reacts::No, Reacts::No, Reacts::Yes,
      [](ActivityGateTest& t) {
          expectPopupShown(t);
@@ -222,44 +248,99 @@ const GateRow Rows[] = {
          EXPECT_FALSE(menuListeners.front()->isPaused()) << "the popup's menu has its own";
      }},
     {"StepHomeResumesTheScreen",
-     [](ActivityGateTest& t) { t.start(); t.toPopup(); t.tapButton(*t.screen->homeItem); },
+     [](ActivityGateTest& t) {
+         t.start();
+         t.toPopup();
+         t.tapButton(*t.screen->homeItem);
+     },
      true, false, Reacts::NotTried, Reacts::NotTried, Reacts::NotTried,
      [](ActivityGateTest& t) { EXPECT_EQ(t.nextScreen(), "MainMenu"); }},
     {"StepResetResumesTheScreen",
-     [](ActivityGateTest& t) { t.start(); t.toPopup(); t.tapButton(*t.screen->resetItem); },
+     [](ActivityGateTest& t) {
+         t.start();
+         t.toPopup();
+         t.tapButton(*t.screen->resetItem);
+     },
      true, false, Reacts::NotTried, Reacts::NotTried, Reacts::NotTried,
      [](ActivityGateTest& t) { EXPECT_EQ(t.nextScreen(), "PlayArea"); }},
     {"StepNextResumesTheScreen",
-     [](ActivityGateTest& t) { t.start(); t.toPopup(); t.tapButton(*t.screen->nextItem); },
+     [](ActivityGateTest& t) {
+         t.start();
+         t.toPopup();
+         t.tapButton(*t.screen->nextItem);
+     },
      true, false, Reacts::NotTried, Reacts::NotTried, Reacts::NotTried,
      [](ActivityGateTest& t) { EXPECT_EQ(t.nextScreen(), "Alphabets"); }},
 
     // The play states.
-    {"StateIntro", [](ActivityGateTest& t) { t.openOnly(); t.runTo(1.0); },
+    {"StateIntro",
+     [](ActivityGateTest& t) {
+         t.openOnly();
+         t.runTo(1.0);
+     },
      false, false, Reacts::No, Reacts::No, Reacts::NotTried, nullptr},
-    {"StateIntroLastFrame", [](ActivityGateTest& t) { t.openOnly(); t.runTo(1.5 - 1.0 / 64); },
+    {"StateIntroLastFrame",
+     [](ActivityGateTest& t) {
+         t.openOnly();
+         t.runTo(1.5 - 1.0 / 64);
+     },
      false, false, Reacts::No, Reacts::No, Reacts::NotTried, nullptr},
-    {"StateAwaitingTap", [](ActivityGateTest& t) { t.start(); },
-     true, false, Reacts::Yes, Reacts::Yes, Reacts::NotTried, nullptr},
-    {"StateRightFeedback", [](ActivityGateTest& t) { t.start(); t.tapRight(); t.frames(32); },
+    {"StateAwaitingTap", [](ActivityGateTest& t) { t.start(); }, true, false, Reacts::Yes,
+     Reacts::Yes, Reacts::NotTried, nullptr},
+    {"StateRightFeedback",
+     [](ActivityGateTest& t) {
+         t.start();
+         t.tapRight();
+         t.frames(32);
+     },
      false, false, Reacts::No, Reacts::No, Reacts::NotTried, nullptr},
-    {"StateWrongFeedback", [](ActivityGateTest& t) { t.start(); t.tapWrong(); t.frames(16); },
+    {"StateWrongFeedback",
+     [](ActivityGateTest& t) {
+         t.start();
+         t.tapWrong();
+         t.frames(16);
+     },
      false, false, Reacts::No, Reacts::No, Reacts::NotTried, nullptr},
-    {"StateLevelEnd", [](ActivityGateTest& t) { t.start(); t.toLevelEnd(); },
+    {"StateLevelEnd",
+     [](ActivityGateTest& t) {
+         t.start();
+         t.toLevelEnd();
+     },
      true, false, Reacts::Yes, Reacts::No, Reacts::NotTried, expectLevelEnd},
-    {"StateCompletionPopup", [](ActivityGateTest& t) { t.start(); t.toPopup(); t.frames(64); },
+    {"StateCompletionPopup",
+     [](ActivityGateTest& t) {
+         t.start();
+         t.toPopup();
+         t.frames(64);
+     },
      true, true, Reacts::No, Reacts::No, Reacts::Yes, expectPopupShown},
 
     // The moves between states.
-    {"FromNothingToIntro", [](ActivityGateTest& t) { t.unshown = PlayArea::create(); t.screen = t.unshown.get(); },
+    {"FromNothingToIntro",
+     [](ActivityGateTest& t) {
+         t.unshown = PlayArea::create();
+         t.screen = t.unshown.get();
+     },
      false, true, Reacts::NotTried, Reacts::NotTried, Reacts::NotTried,
      [](ActivityGateTest& t) { EXPECT_FALSE(t.screen->isRunning()) << "off stage: paused"; }},
-    {"FromIntroToAwaitingTap", [](ActivityGateTest& t) { t.openOnly(18); t.runTo(1.5); },
+    {"FromIntroToAwaitingTap",
+     [](ActivityGateTest& t) {
+         t.openOnly(18);
+         t.runTo(1.5);
+     },
      true, false, Reacts::Yes, Reacts::Yes, Reacts::NotTried, nullptr},
-    {"FromAwaitingTapToRightFeedback", [](ActivityGateTest& t) { t.start(); t.tapRight(); },
+    {"FromAwaitingTapToRightFeedback",
+     [](ActivityGateTest& t) {
+         t.start();
+         t.tapRight();
+     },
      false, false, Reacts::No, Reacts::No, Reacts::NotTried,
      [](ActivityGateTest& t) { EXPECT_EQ(t.screen->matchedCount, 1); }},
-    {"FromAwaitingTapToWrongFeedback", [](ActivityGateTest& t) { t.start(); t.tapWrong(); },
+    {"FromAwaitingTapToWrongFeedback",
+     [](ActivityGateTest& t) {
+         t.start();
+         t.tapWrong();
+     },
      false, false, Reacts::No, Reacts::No, Reacts::NotTried,
      [](ActivityGateTest& t) {
          EXPECT_EQ(t.screen->matchedCount, 0);
@@ -297,7 +378,11 @@ const GateRow Rows[] = {
      false, false, Reacts::No, Reacts::No, Reacts::NotTried,
      [](ActivityGateTest& t) { EXPECT_EQ(t.screen->menuOpen, 0) << "folding"; }},
     {"ColumnMoveInLevelEndBySettingsEnds",
-     [](ActivityGateTest& t) { t.start(); t.toLevelEnd(); t.openColumn(); },
+     [](ActivityGateTest& t) {
+         t.start();
+         t.toLevelEnd();
+         t.openColumn();
+     },
      true, false, Reacts::Yes, Reacts::No, Reacts::NotTried,
      [](ActivityGateTest& t) { EXPECT_EQ(t.screen->menuOpen, 1); }},
     {"BackInAwaitingTapLeaves",
@@ -331,17 +416,29 @@ const GateRow Rows[] = {
          EXPECT_TRUE(t.audioCalls().empty()) << "no cheer";
      }},
     {"FromRightFeedbackToAwaitingTap",
-     [](ActivityGateTest& t) { t.start(); t.tapRight(); t.frames(RightFeedbackEnd); },
+     [](ActivityGateTest& t) {
+         t.start();
+         t.tapRight();
+         t.frames(RightFeedbackEnd);
+     },
      true, false, Reacts::Yes, Reacts::Yes, Reacts::NotTried,
      [](ActivityGateTest& t) {
          EXPECT_EQ(t.screen->shownNumbers, (std::vector<std::int32_t>{1, 2}));
          EXPECT_LT(t.screen->bigPicture->scaleX(), 1.0f) << "the next target grows in";
          EXPECT_EQ(t.screen->bigPicture->runningActionCount(), 1u);
      }},
-    {"FromRightFeedbackToLevelEnd", [](ActivityGateTest& t) { t.start(); t.toLevelEnd(); },
+    {"FromRightFeedbackToLevelEnd",
+     [](ActivityGateTest& t) {
+         t.start();
+         t.toLevelEnd();
+     },
      true, false, Reacts::Yes, Reacts::No, Reacts::NotTried, expectLevelEnd},
     {"FromWrongFeedbackToAwaitingTap",
-     [](ActivityGateTest& t) { t.start(); t.tapWrong(); t.frames(WrongFeedbackEnd); },
+     [](ActivityGateTest& t) {
+         t.start();
+         t.tapWrong();
+         t.frames(WrongFeedbackEnd);
+     },
      true, false, Reacts::Yes, Reacts::Yes, Reacts::NotTried,
      [](ActivityGateTest& t) {
          EXPECT_EQ(t.screen->targetNumber, 1) << "the same target";
@@ -350,10 +447,18 @@ const GateRow Rows[] = {
          }
      }},
     {"FromLevelEndToCompletionPopup",
-     [](ActivityGateTest& t) { t.start(); t.toLevelEnd(); t.frames(PopupDelay); },
+     [](ActivityGateTest& t) {
+         t.start();
+         t.toLevelEnd();
+         t.frames(PopupDelay);
+     },
      true, true, Reacts::No, Reacts::No, Reacts::Yes, expectPopupShown},
     {"FromCompletionPopupTheScreenIsLeft",
-     [](ActivityGateTest& t) { t.start(18); t.toPopup(); t.tapButton(*t.screen->resetItem); },
+     [](ActivityGateTest& t) {
+         t.start(18);
+         t.toPopup();
+         t.tapButton(*t.screen->resetItem);
+     },
      true, false, Reacts::NotTried, Reacts::NotTried, Reacts::NotTried,
      [](ActivityGateTest& t) {
          EXPECT_EQ(t.nextScreen(), "FaceAnimals");

@@ -25,10 +25,10 @@ struct RevealCase {
     const char* name;
     int level;
     std::optional<float> revealScale;  // none: the picture bounce runs on over the reveal
-    const char* target6;   // bigPicture for target 6
-    const char* reveal6;   // the small picture of slot 6 after its right tap
-    const char* small1;    // the small picture of slot 1
-    const char* target2;   // bigPicture for target 2
+    const char* target6;               // bigPicture for target 6
+    const char* reveal6;               // the small picture of slot 6 after its right tap
+    const char* small1;                // the small picture of slot 1
+    const char* target2;               // bigPicture for target 2
 };
 
 void PrintTo(const RevealCase& c, std::ostream* os) { *os << c.name; }
@@ -181,15 +181,24 @@ TEST_F(ActivityTest, EveryActivityRevealsItsOwnPictureAndSettlesItsOwnWay) {
         const char* reveal;
         std::optional<float> scale;  // none: bounces and ends at 1.0
     } rows[18] = {
-        {"Big_Friute_2.png", std::nullopt}, {"Big_Alphbt_3.png", 0.8f},
-        {"Big_Animl_4.png", 0.8f},          {"Big_BirdShape_5.png", 0.8f},
-        {"Big_CarColor_6.png", 0.8f},       {"Big_Electonc_7.png", 0.8f},
-        {"Big_Elephnt_8.png", 0.8f},        {"Big_Vehcl_1.png", 0.8f},
-        {"Big_Choko_2.png", 0.8f},          {"Big_SeeAnml_3.png", 0.8f},
-        {"Big_Numbr_4.png", 0.8f},          {"Big_SeeBird_5.png", 0.8f},
-        {"Big_SmilFrut_6.png", 0.8f},       {"Big_Tomto_7.png", 0.8f},
-        {"Big_Toy_8.png", 0.8f},            {"Big_Vgtbl_1.png", 0.8f},
-        {"Big_SmlBig_2.png", 1.0f},         {"Full_FaceAnimal_3.png", 1.0f},
+        {"Big_Friute_2.png", std::nullopt},
+        {"Big_Alphbt_3.png", 0.8f},
+        {"Big_Animl_4.png", 0.8f},
+        {"Big_BirdShape_5.png", 0.8f},
+        {"Big_CarColor_6.png", 0.8f},
+        {"Big_Electonc_7.png", 0.8f},
+        {"Big_Elephnt_8.png", 0.8f},
+        {"Big_Vehcl_1.png", 0.8f},
+        {"Big_Choko_2.png", 0.8f},
+        {"Big_SeeAnml_3.png", 0.8f},
+        {"Big_Numbr_4.png", 0.8f},
+        {"Big_SeeBird_5.png", 0.8f},
+        {"Big_SmilFrut_6.png", 0.8f},
+        {"Big_Tomto_7.png", 0.8f},
+        {"Big_Toy_8.png", 0.8f},
+        {"Big_Vgtbl_1.png", 0.8f},
+        {"Big_SmlBig_2.png", 1.0f},
+        {"Full_FaceAnimal_3.png", 1.0f},
     };
     for (int level = 1; level <= 18; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));

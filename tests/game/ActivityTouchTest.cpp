@@ -274,6 +274,25 @@ TEST_F(ActivityTest, OverlappingSlotsGoToTheLowerUnsolvedOne) {
     EXPECT_EQ(screen->smallPictures[4]->runningActionCount(), 0u);
 }
 
+// The pink box (76 x 70) is larger than the small picture (60 x 50) on it; only the picture's
+// box is tested.
+TEST_F(ActivityTest, OnlyTheSmallPictureOfASlotIsTested) {
+    PosRandom = 1;  // row 1: slot 3 at (326, 512) board space
+    scriptRandom({0, 3});
+    ActivityScene* screen = openAndStart(1);
+    const engine::Node& board = *screen->board;
+    for (const Vec2 offset : {Vec2{34, 0}, Vec2{-34, 0}, Vec2{0, 32}, Vec2{0, -32}}) {
+        const Vec2 onBoard{326.0f + offset.x, 512.0f + offset.y};
+        ASSERT_TRUE(isHit(screen->pinkBoxes[2], onBoard));
+        tap(board.convertToWorldSpace(onBoard));
+        EXPECT_TRUE(takeAudioCalls().empty()) << offset.x << ", " << offset.y;
+        EXPECT_EQ(screen->matchedCount, 0);
+    }
+    tap(board.convertToWorldSpace({326.0f + 28, 512.0f - 23}));
+    EXPECT_EQ(takeAudioCalls(), RightTapSounds) << "inside the picture, near its corner";
+    EXPECT_EQ(screen->matchedCount, 1);
+}
+
 TEST_F(ActivityTest, ATouchOnNothingDoesNothing) {
     PosRandom = 1;
     scriptRandom({0, 2});

@@ -148,8 +148,8 @@ TEST_F(TargetDrawTest, EightDrawsShowEachPictureOnceOnEveryScreen) {
             EXPECT_EQ(screen->shownNumbers.back(), n);
             EXPECT_EQ(screen->targetTag, n % 8);
             EXPECT_EQ(screen->bigPicture->pictureName(),
-                      "Big_" + std::string(screen->content().pictureKey) + "_" +
-                          std::to_string(n) + ".png");
+                      "Big_" + std::string(screen->content().pictureKey) + "_" + std::to_string(n) +
+                          ".png");
             if (turn > 1) {
                 EXPECT_GT(random->drawCount(), taken);
                 taken = random->drawCount();
@@ -199,12 +199,12 @@ TEST_F(TargetDrawTest, EachActivityShowsItsOwnTargetPictures) {
         std::uint32_t r;
         const char* picture;
     } rows[18] = {
-        {3, "Big_Friute_3.png"},    {4, "Big_Alphbt_4.png"},    {5, "Big_Animl_5.png"},
-        {6, "Big_BirdShape_6.png"}, {7, "Big_CarColor_7.png"},  {0, "Big_Electonc_8.png"},
-        {1, "Big_Elephnt_1.png"},   {2, "Big_Vehcl_2.png"},     {3, "Big_Choko_3.png"},
-        {4, "Big_SeeAnml_4.png"},   {5, "Big_Numbr_5.png"},     {6, "Big_SeeBird_6.png"},
-        {7, "Big_SmilFrut_7.png"},  {0, "Big_Tomto_8.png"},     {1, "Big_Toy_1.png"},
-        {2, "Big_Vgtbl_2.png"},     {3, "Big_SmlBig_3.png"},    {4, "Big_FaceAnimal_4.png"},
+        {3, "Big_Friute_3.png"},    {4, "Big_Alphbt_4.png"},   {5, "Big_Animl_5.png"},
+        {6, "Big_BirdShape_6.png"}, {7, "Big_CarColor_7.png"}, {0, "Big_Electonc_8.png"},
+        {1, "Big_Elephnt_1.png"},   {2, "Big_Vehcl_2.png"},    {3, "Big_Choko_3.png"},
+        {4, "Big_SeeAnml_4.png"},   {5, "Big_Numbr_5.png"},    {6, "Big_SeeBird_6.png"},
+        {7, "Big_SmilFrut_7.png"},  {0, "Big_Tomto_8.png"},    {1, "Big_Toy_1.png"},
+        {2, "Big_Vgtbl_2.png"},     {3, "Big_SmlBig_3.png"},   {4, "Big_FaceAnimal_4.png"},
     };
     for (int level = 1; level <= 18; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
