@@ -15,7 +15,7 @@ struct MonkeyOptions {
     std::int64_t frames = 10000;  // the run ends once the game has run this many
     std::uint64_t seed = 0;
     std::filesystem::path scratch;  // empty: a new folder under the temporary directory
-    long rssLimitMegabytes = 3072;
+    long rssLimitMegabytes = 1024;
     double replySeconds = 60;  // the longest wait for any one reply
     int history = 40;          // commands shown when a check fails
 };

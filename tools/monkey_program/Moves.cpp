@@ -140,6 +140,40 @@ void Moves::addPress(std::vector<Line>& lines, Point at) {
     lines.push_back({touchLine(end, {finger}), end});
 }
 
+void Moves::addDrag(std::vector<Line>& lines) {
+    // From one node to another in steps, a frame or a few apart: a picture carried to its
+    // place. Now and then a second finger comes down on the way.
+    const int id = freeId();
+    if (id < 0) {
+        addTouches(lines);
+        return;
+    }
+    Finger finger{id, pointOnNode()};
+    const Point to = pointOnNode();
+    const Point from = finger.at;
+    lines.push_back({touchLine("down", {finger}), "down"});
+    const int steps = dice_.between(2, 8);
+    std::vector<Finger> other;
+    for (int step = 1; step <= steps; ++step) {
+        if (const int gap = dice_.between(0, 5); gap > 0) {
+            lines.push_back({"frames " + std::to_string(gap), "frames"});
+        }
+        const double along = static_cast<double>(step) / steps;
+        finger.at = {from.x + (to.x - from.x) * along, from.y + (to.y - from.y) * along};
+        lines.push_back({touchLine("move", {finger}), "move"});
+        if (other.empty() && dice_.chance(0.05)) {
+            const int otherId = (id + 1 + static_cast<int>(dice_.below(IdRange - 1))) % IdRange;
+            other.push_back({otherId, pointOnNode()});
+            lines.push_back({touchLine("down", other), "down"});
+        }
+    }
+    const std::string end = dice_.chance(0.9) ? "up" : "cancel";
+    lines.push_back({touchLine(end, {finger}), end});
+    track("down", {finger});
+    track(end, {finger});
+    track("down", other);
+}
+
 void Moves::addTouches(std::vector<Line>& lines) {
     static const char* const Words[] = {"down", "down", "down", "down", "move",
                                         "move", "move", "up",   "up",   "cancel"};
@@ -255,11 +289,13 @@ std::vector<Line> Moves::next() {
             continue;
         }
         const double roll = dice_.uniform(0, 100);
-        if (roll < 22) {
+        if (roll < 18) {
             const Point at = pointOnNode();
             lines.push_back({"tap " + number(at.x) + ' ' + number(at.y), "tap"});
-        } else if (roll < 32) {
+        } else if (roll < 25) {
             addPress(lines, pointOnNode());
+        } else if (roll < 36) {
+            addDrag(lines);
         } else if (roll < 48) {
             addTouches(lines);
         } else if (roll < 76) {

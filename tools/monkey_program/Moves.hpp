@@ -69,6 +69,7 @@ private:
     void track(const std::string& word, const std::vector<Finger>& touches);
     int freeId();
     void addPress(std::vector<Line>& lines, Point at);
+    void addDrag(std::vector<Line>& lines);
     void addTouches(std::vector<Line>& lines);
     void addTimeStep(std::vector<Line>& lines);
     void addNonsense(std::vector<Line>& lines);

@@ -27,9 +27,10 @@ void printUsage(std::FILE* to) {
         "              [--scratch DIR] [--rss-limit MB] [--reply-timeout S] [--history N]\n"
         "              [-- PICTURE-MATCH-OPTIONS...]\n"
         "Plays picture-match --headless with random input drawn from the seed: touches of up\n"
-        "to five fingers (down, move, up, cancel; ids held or not), taps on the boxes of the\n"
-        "nodes of the last tree and anywhere else, in the window and out of it, frames and\n"
-        "waits, background and foreground, trees, screenshots, and lines that are no command.\n"
+        "to five fingers (down, move, up, cancel; ids held or not), taps, presses and drags\n"
+        "on the boxes of the nodes of the last tree, taps anywhere else, in the window and\n"
+        "out of it, frames and waits, background and foreground, trees, screenshots, and\n"
+        "lines that are no command.\n"
         "It fails when a command misses its done or gets it out of order, an unexpected error\n"
         "comes, t or frame go back, a sanitizer reports on standard error, the program does not\n"
         "exit 0 after quit, or its resident set passes the ceiling or grows all through the\n"
@@ -42,10 +43,13 @@ void printUsage(std::FILE* to) {
         "  --program FILE     the picture-match to play (default: %s)\n"
         "  --scratch DIR      settings file, screenshots and the lines sent (default: a new\n"
         "                     folder under the temporary directory, removed after a pass)\n"
-        "  --rss-limit MB     the ceiling of the resident set (default 3072)\n"
+        "  --rss-limit MB     the ceiling of the resident set (default 1024)\n"
         "  --reply-timeout S  the longest wait for a reply (default 60)\n"
         "  --history N        lines sent shown on failure (default 40)\n"
-        "Exit status: 0 passed, 1 a check failed, 2 bad usage.\n",
+        "Exit status: 0 passed, 1 a check failed, 2 bad usage.\n"
+        "tools/monkey builds and plays the release build (build/release); tools/monkey\n"
+        "--sanitize the sanitizer build (build/sanitize) under the sanitize test preset's\n"
+        "options. Either way this program's default is the picture-match of its own build.\n",
         PM_PICTURE_MATCH);
 }
 
