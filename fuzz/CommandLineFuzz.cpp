@@ -63,6 +63,9 @@ void checkCommand(const host::Command& command) {
             for (std::size_t i = 0; i < command.touches.size(); ++i) {
                 const engine::Touch& touch = command.touches[i];
                 FUZZ_CHECK(touch.id >= 0);
+                // A coordinate past the float range is refused, never made infinite.
+                FUZZ_CHECK(std::isfinite(touch.locationInView.x) &&
+                           std::isfinite(touch.locationInView.y));
                 for (std::size_t j = 0; j < i; ++j) FUZZ_CHECK(command.touches[j].id != touch.id);
             }
             break;
@@ -102,14 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case host::ParsedLine::Status::Command: {
             checkCommand(parsed.command);
-            // A coordinate past the float range reads as infinite, and infinity has no
-            // plain form that reads back.
-            for (const engine::Touch& touch : parsed.command.touches) {
-                if (!std::isfinite(touch.locationInView.x) ||
-                    !std::isfinite(touch.locationInView.y)) {
-                    return 0;
-                }
-            }
             const host::ParsedLine again = host::parseCommandLine(writeBack(parsed.command));
             FUZZ_CHECK(again.status == host::ParsedLine::Status::Command);
             FUZZ_CHECK(same(parsed.command, again.command));

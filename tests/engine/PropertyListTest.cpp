@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 std::string plist(const std::string& dictBody) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<!DOCTYPE plist SYSTEM \"plist.dtd\">\n"
            "<plist version=\"1.0\">\n<dict>\n" +
            dictBody + "</dict>\n</plist>\n";
 }
