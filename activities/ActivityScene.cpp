@@ -333,11 +333,11 @@ void ActivityScene::rightTap(int slot) {
     rightBoxes[slot - 1]->setVisible(true);
 
     const engine::Vec2 burstAt = GetPositionMinCompass({232.0f, 913.0f}, scaleX, scaleMin);
-    runAction(engine::sequence(engine::callBack([this, burstAt] { CallPartical(burstAt, BurstFile); }),
-                               engine::callBack([this] { RandomSound(); }),
-                               engine::delay(RightFeedbackSeconds),
-                               engine::callBack([this] { CallNextLevel(); }),
-                               engine::callBack([this] { TouchEnable(true); })));
+    runAction(engine::sequence(
+        engine::callBack([this, burstAt] { CallPartical(burstAt, BurstFile); }),
+        engine::callBack([this] { RandomSound(); }), engine::delay(RightFeedbackSeconds),
+        engine::callBack([this] { CallNextLevel(); }),
+        engine::callBack([this] { TouchEnable(true); })));
 }
 
 void ActivityScene::wrongTap(int slot) {
@@ -364,7 +364,8 @@ void ActivityScene::CallNextLevel() {
 
 void ActivityScene::endLevel() {
     for (engine::Picture* tick : rightBoxes) {
-        tick->runAction(engine::sequence(engine::delay(0.0f), engine::scaleTo(TickShrinkSeconds, 0.0f)));
+        tick->runAction(
+            engine::sequence(engine::delay(0.0f), engine::scaleTo(TickShrinkSeconds, 0.0f)));
     }
     scheduleOnce([this](float elapsed) { LevelCmpltPopup(elapsed); }, PopupDelaySeconds);
 }
@@ -448,14 +449,17 @@ void ActivityScene::LevelCmpltPopup(float) {
         return made;
     };
     std::vector<std::unique_ptr<engine::ImageMenuItem>> items;
-    items.push_back(item("BT_Home.png", [this](engine::ImageMenuItem* i) { HomePopup(i); },
-                         hasNext ? 170.0f : 200.0f));
+    items.push_back(item(
+        "BT_Home.png", [this](engine::ImageMenuItem* i) { HomePopup(i); },
+        hasNext ? 170.0f : 200.0f));
     homeItem = items.back().get();
-    items.push_back(item("BT_Reset.png", [this](engine::ImageMenuItem* i) { Restart(i); },
-                         hasNext ? 272.0f : 340.0f));
+    items.push_back(item(
+        "BT_Reset.png", [this](engine::ImageMenuItem* i) { Restart(i); },
+        hasNext ? 272.0f : 340.0f));
     resetItem = items.back().get();
     if (hasNext) {
-        items.push_back(item("BT_Next.png", [this](engine::ImageMenuItem* i) { goNext(i); }, 370.0f));
+        items.push_back(item(
+            "BT_Next.png", [this](engine::ImageMenuItem* i) { goNext(i); }, 370.0f));
         nextItem = items.back().get();
     }
     auto menu = engine::Menu::create(std::move(items));

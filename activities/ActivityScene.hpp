@@ -73,9 +73,9 @@ public:
     engine::Picture* musicButton = nullptr;
     engine::Picture* settingsButton = nullptr;
     engine::Picture* shareButton = nullptr;
-    std::int32_t menuOpen = 0;  // 1 while the column opens or is open
-    IntPoint menuOrigin;        // design point of spot 0, the settings button's
-    IntPoint menuStep;          // design step from one spot of the column to the next
+    std::int32_t menuOpen = 0;         // 1 while the column opens or is open
+    IntPoint menuOrigin;               // design point of spot 0, the settings button's
+    IntPoint menuStep;                 // design step from one spot of the column to the next
     engine::Picture* board = nullptr;  // its own space is board space
     engine::Picture* eyeBlink = nullptr;
     engine::Picture* trunk = nullptr;
@@ -84,8 +84,8 @@ public:
     std::array<engine::Picture*, SlotCount> pinkBoxes{};      // visible while unsolved
     std::array<engine::Picture*, SlotCount> rightBoxes{};     // the tick frames
     std::array<IntPoint, SlotCount> slotPositions{};          // board space
-    std::int32_t targetNumber = 0;  // 1 to 8 once drawn
-    std::int32_t targetTag = 0;     // targetNumber % 8
+    std::int32_t targetNumber = 0;                            // 1 to 8 once drawn
+    std::int32_t targetTag = 0;                               // targetNumber % 8
     std::vector<std::int32_t> shownNumbers;
     std::int32_t matchedCount = 0;
     engine::Picture* popupShade = nullptr;
@@ -127,10 +127,10 @@ private:
 };
 
 // The eighteen activity classes, one per row of the table; each offers its own create.
-#define PM_DECLARE_ACTIVITY(cls, level, ...)                              \
-    class cls final : public ActivityScene {                              \
-    public:                                                               \
-        cls() : ActivityScene(ActivityTable[(level) - 1]) {}              \
+#define PM_DECLARE_ACTIVITY(cls, level, ...)                                   \
+    class cls final : public ActivityScene {                                   \
+    public:                                                                    \
+        cls() : ActivityScene(ActivityTable[(level)-1]) {}                     \
         static std::unique_ptr<cls> create() { return createActivity<cls>(); } \
     };
 PM_ACTIVITIES(PM_DECLARE_ACTIVITY)

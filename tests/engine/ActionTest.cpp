@@ -1,10 +1,9 @@
-#include "engine/Action.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "EngineFixture.hpp"
+#include "engine/Action.hpp"
 #include "engine/GridNode.hpp"
 
 using namespace engine;
@@ -42,8 +41,8 @@ struct ScaleCase {
 TEST_F(ActionTest, SequenceOfTwoScalesSplitsAtTheBoundary) {
     // 0.2 s to 0.9, 0.2 s back to 1.0, from the node's scale at the first step.
     const ScaleCase cases[] = {
-        {"start", 0.0, 1.0f},   {"half-way down", 0.1, 0.95f}, {"bottom", 0.2, 0.9f},
-        {"half-way up", 0.3, 0.95f}, {"rest", 0.4, 1.0f},      {"after the end", 1.0, 1.0f},
+        {"start", 0.0, 1.0f},        {"half-way down", 0.1, 0.95f}, {"bottom", 0.2, 0.9f},
+        {"half-way up", 0.3, 0.95f}, {"rest", 0.4, 1.0f},           {"after the end", 1.0, 1.0f},
     };
     for (const auto& c : cases) {
         Scene* s = scene;
@@ -127,7 +126,8 @@ TEST(BackOutTest, OvershootsAndSettles) {
     EXPECT_EQ(BackOut::ease(0.0f), 0.0f);
     EXPECT_EQ(BackOut::ease(1.0f), 1.0f);
     float peak = 0;
-    for (int i = 0; i <= 100; ++i) peak = std::max(peak, BackOut::ease(static_cast<float>(i) / 100));
+    for (int i = 0; i <= 100; ++i)
+        peak = std::max(peak, BackOut::ease(static_cast<float>(i) / 100));
     EXPECT_GT(peak, 1.09f);  // about 10 % beyond the end
     EXPECT_LT(peak, 1.11f);
 }

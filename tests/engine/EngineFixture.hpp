@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.hpp"
 #include "LogCapture.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Picture.hpp"
 #include "engine/Scene.hpp"
 #include "engine/TestClock.hpp"

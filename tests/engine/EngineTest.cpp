@@ -1,11 +1,10 @@
-#include "engine/Engine.hpp"
-
 #include <gtest/gtest.h>
 
 #include "EngineFixture.hpp"
 #include "engine/Action.hpp"
 #include "engine/Application.hpp"
 #include "engine/Drawer.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Touch.hpp"
 
 using namespace engine;

@@ -1,11 +1,10 @@
-#include "engine/Node.hpp"
-
 #include <gtest/gtest.h>
 
 #include "EngineFixture.hpp"
 #include "engine/Action.hpp"
 #include "engine/GridNode.hpp"
 #include "engine/Menu.hpp"
+#include "engine/Node.hpp"
 #include "engine/TextLabel.hpp"
 
 using namespace engine;
@@ -131,9 +130,9 @@ struct TransformCase {
     float scaleX, scaleY, rotation;
     Vec2 anchor;
     Size size;
-    Vec2 local;         // a point in the node's space
-    Vec2 parentPoint;   // where it lands in the parent's space
-    Rect box;           // the bounding box in the parent's space
+    Vec2 local;        // a point in the node's space
+    Vec2 parentPoint;  // where it lands in the parent's space
+    Rect box;          // the bounding box in the parent's space
 };
 
 TEST_F(NodeTest, TransformsAndBoundingBoxes) {

@@ -1,9 +1,8 @@
-#include "engine/Touch.hpp"
-
 #include <gtest/gtest.h>
 
 #include "EngineFixture.hpp"
 #include "engine/Menu.hpp"
+#include "engine/Touch.hpp"
 
 using namespace engine;
 using enginetest::EngineTest;

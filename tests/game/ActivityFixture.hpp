@@ -15,8 +15,8 @@
 namespace gametest {
 
 const engine::AudioCall StopAllEffects{engine::AudioCall::Op::StopAllEffects, {}};
-const engine::AudioCall ClickSound{engine::AudioCall::Op::PlayEffect, "PlayButton.mp3", false,
-                                   1.0f, 0.0f, 1.0f};
+const engine::AudioCall ClickSound{
+    engine::AudioCall::Op::PlayEffect, "PlayButton.mp3", false, 1.0f, 0.0f, 1.0f};
 
 // An effect played once at pitch 1, pan 0, gain 1, as every sound of play is.
 inline engine::AudioCall effect(const std::string& file) {

@@ -37,11 +37,16 @@ const WindowCase Windows[] = {
     {"Wider", {960, 568}, {480.5f, 302.5f}, 0.465f, {892.5f, 546.5f}, 0.45f},
     {"Taller", {320, 852}, {160.5f, 302.5f}, 0.465f, {297.5f, 819.75f}, 0.45f},
     {"Phone720", {720, 1280}, {361.125f, 680.625f}, 1.04625f, {669.375f, 1231.5493f}, 1.0125f},
-    {"Narrow342", {342, 1136}, {171.53438f, 323.29688f}, 0.49696875f, {317.95312f, 1093.0f},
+    {"Narrow342",
+     {342, 1136},
+     {171.53438f, 323.29688f},
+     0.49696875f,
+     {317.95312f, 1093.0f},
      0.4809375f},
 };
 
-class ActivitySetUpAtSizeTest : public ActivityTest, public testing::WithParamInterface<WindowCase> {
+class ActivitySetUpAtSizeTest : public ActivityTest,
+                                public testing::WithParamInterface<WindowCase> {
 protected:
     ActivitySetUpAtSizeTest() : ActivityTest(GetParam().window) {}
 };
@@ -71,9 +76,9 @@ TEST_P(ActivitySetUpAtSizeTest, PlacesTheBoardAndTheFoldedColumn) {
     EXPECT_EQ(screen->board->scaleY(), c.boardScale);
     EXPECT_EQ(screen->board->localZOrder(), 2);
 
-    for (const engine::Picture* button : {screen->settingsButton, screen->backButton,
-                                          screen->musicButton, screen->likeButton,
-                                          screen->shareButton}) {
+    for (const engine::Picture* button :
+         {screen->settingsButton, screen->backButton, screen->musicButton, screen->likeButton,
+          screen->shareButton}) {
         SCOPED_TRACE(button->pictureName());
         EXPECT_EQ(button->position(), c.button);
         EXPECT_EQ(button->scaleX(), c.buttonScale);
@@ -89,8 +94,8 @@ TEST_F(ActivityTest, BuildsItsNodesInOrderWithTheirPicturesZOrdersAndTags) {
 
     // The screen draws the background, the board, then the column with settings on top.
     const std::vector<const engine::Node*> screenOrder{
-        screen->background,  screen->board,      screen->backButton,    screen->musicButton,
-        screen->likeButton,  screen->shareButton, screen->settingsButton};
+        screen->background, screen->board,       screen->backButton,    screen->musicButton,
+        screen->likeButton, screen->shareButton, screen->settingsButton};
     ASSERT_EQ(screen->children().size(), screenOrder.size());
     for (std::size_t i = 0; i < screenOrder.size(); ++i) {
         EXPECT_EQ(screen->children()[i].get(), screenOrder[i]) << "child " << i;
@@ -140,7 +145,8 @@ TEST_F(ActivityTest, BuildsItsNodesInOrderWithTheirPicturesZOrdersAndTags) {
         EXPECT_EQ(small->tag(), k == 8 ? 0 : k);
         EXPECT_EQ(pink->tag(), engine::NoTag);
         EXPECT_EQ(tick->tag(), engine::NoTag);
-        for (const engine::Picture* node : {pink, small, tick}) EXPECT_EQ(node->position(), row1[k - 1]);
+        for (const engine::Picture* node : {pink, small, tick})
+            EXPECT_EQ(node->position(), row1[k - 1]);
         EXPECT_EQ(small->scaleX(), 0.0f) << "grows in the pop-in";
         EXPECT_EQ(pink->scaleX(), 1.0f);
         EXPECT_TRUE(pink->isVisible());
@@ -259,15 +265,15 @@ TEST_F(ActivityTest, EachOfTheEighteenClassesComesFromItsOwnEntry) {
         int next;  // 0: none
     };
     const Expected expected[18] = {
-        {"PlayArea", "Friute", 2},      {"Alphabets", "Alphbt", 3},
-        {"Animals", "Animl", 4},        {"BirdScene", "BirdShape", 5},
-        {"CarScene", "CarColor", 6},    {"Electronics", "Electonc", 7},
-        {"Elephant", "Elephnt", 8},     {"Vehicals", "Vehcl", 9},
-        {"IceCreme", "Choko", 10},      {"SeeAnimal", "SeeAnml", 11},
-        {"Numbers", "Numbr", 12},       {"SeeBirds", "SeeBird", 13},
+        {"PlayArea", "Friute", 2},       {"Alphabets", "Alphbt", 3},
+        {"Animals", "Animl", 4},         {"BirdScene", "BirdShape", 5},
+        {"CarScene", "CarColor", 6},     {"Electronics", "Electonc", 7},
+        {"Elephant", "Elephnt", 8},      {"Vehicals", "Vehcl", 9},
+        {"IceCreme", "Choko", 10},       {"SeeAnimal", "SeeAnml", 11},
+        {"Numbers", "Numbr", 12},        {"SeeBirds", "SeeBird", 13},
         {"SmileFruite", "SmilFrut", 14}, {"TometoScene", "Tomto", 15},
-        {"ToyScene", "Toy", 16},        {"Vegetable", "Vgtbl", 17},
-        {"SmallBig", "SmlBig", 18},     {"FaceAnimals", "FaceAnimal", 0},
+        {"ToyScene", "Toy", 16},         {"Vegetable", "Vgtbl", 17},
+        {"SmallBig", "SmlBig", 18},      {"FaceAnimals", "FaceAnimal", 0},
     };
     struct Entry {
         void (*open)();

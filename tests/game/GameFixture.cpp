@@ -41,16 +41,16 @@ constexpr int LevelObjectWidth = 12;
 constexpr int LevelObjectHeight = 10;
 
 const PictureFixture ActivityPictures[] = {
-    {"Play_BG_1.png", 40, 71},      {"play_area.png", 320, 575},
-    {"CloseEyeDummy.png", 30, 20},  {"CloseEye.png", 32, 22},
-    {"trunk.png", 60, 80},          {"Pink_Box.png", 76, 70},
-    {"Wrong_Box.png", 78, 72},      {"Right_Box.png", 74, 68},
-    {"BT_setting.png", 50, 44},     {"BT_like.png", 50, 44},
-    {"BT_Share.png", 50, 44},       {"BT_On_Music.png", 50, 44},
-    {"BT_Off_Music.png", 50, 44},   {"BG_CompleteQuestion.png", 40, 71},
-    {"PopupCircle.png", 300, 290},  {"Alert_Task.png", 270, 180},
-    {"BT_Home.png", 45, 40},        {"BT_Reset.png", 46, 41},
-    {"BT_Next.png", 47, 42},        {"particle_dot.png", 8, 8},
+    {"Play_BG_1.png", 40, 71},     {"play_area.png", 320, 575},
+    {"CloseEyeDummy.png", 30, 20}, {"CloseEye.png", 32, 22},
+    {"trunk.png", 60, 80},         {"Pink_Box.png", 76, 70},
+    {"Wrong_Box.png", 78, 72},     {"Right_Box.png", 74, 68},
+    {"BT_setting.png", 50, 44},    {"BT_like.png", 50, 44},
+    {"BT_Share.png", 50, 44},      {"BT_On_Music.png", 50, 44},
+    {"BT_Off_Music.png", 50, 44},  {"BG_CompleteQuestion.png", 40, 71},
+    {"PopupCircle.png", 300, 290}, {"Alert_Task.png", 270, 180},
+    {"BT_Home.png", 45, 40},       {"BT_Reset.png", 46, 41},
+    {"BT_Next.png", 47, 42},       {"particle_dot.png", 8, 8},
 };
 // Picture n of every activity; the reveal pictures of the last one differ in size.
 constexpr engine::Size BigPictureSize{130, 120};

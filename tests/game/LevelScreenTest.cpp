@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "app/GlobalState.hpp"
 #include "activities/ActivityScene.hpp"
+#include "app/GlobalState.hpp"
 #include "app/SceneManager.hpp"
 #include "game/GameFixture.hpp"
 #include "screens/LevelScreen.hpp"

@@ -19,25 +19,33 @@ using gametest::framesFor;
 
 Vec2 point(char name) {
     switch (name) {
-        case 'A': return {124, 634};
-        case 'B': return {456, 758};
-        case 'C': return {326, 512};
-        case 'D': return {329, 286};
-        case 'E': return {133, 385};
-        case 'F': return {526, 548};
-        case 'G': return {499, 170};
-        case 'H': return {218, 93};
+        case 'A':
+            return {124, 634};
+        case 'B':
+            return {456, 758};
+        case 'C':
+            return {326, 512};
+        case 'D':
+            return {329, 286};
+        case 'E':
+            return {133, 385};
+        case 'F':
+            return {526, 548};
+        case 'G':
+            return {499, 170};
+        case 'H':
+            return {218, 93};
     }
     ADD_FAILURE() << "no point " << name;
     return {};
 }
 
 // Slots 1 to 8 of rows 1 to 25.
-const std::array<const char*, 25> Rows{
-    "BFCAEDGH", "HGDEACFB", "BEFDCGAH", "HAGCDFEB", "EBDFGCHA", "AHCGFDBE", "EDGHBFCA",
-    "ACFBEDGH", "HGDEBFCA", "BFEDCAGH", "HGACDEFB", "BCEGHDAF", "FADHGECB", "DHFACBGE",
-    "ACFBHGDE", "FBACDEHG", "GHBFCAED", "FBHGDEAC", "DEACFBHG", "HAGBDFEC", "GCHFEBDA",
-    "GDEACFBH", "CFBHGDEA", "CAGFHEBD", "GHCDABEF"};
+const std::array<const char*, 25> Rows{"BFCAEDGH", "HGDEACFB", "BEFDCGAH", "HAGCDFEB", "EBDFGCHA",
+                                       "AHCGFDBE", "EDGHBFCA", "ACFBEDGH", "HGDEBFCA", "BFEDCAGH",
+                                       "HGACDEFB", "BCEGHDAF", "FADHGECB", "DHFACBGE", "ACFBHGDE",
+                                       "FBACDEHG", "GHBFCAED", "FBHGDEAC", "DEACFBHG", "HAGBDFEC",
+                                       "GCHFEBDA", "GDEACFBH", "CFBHGDEA", "CAGFHEBD", "GHCDABEF"};
 
 // The row whose points the screen's slots stand at; 0 for none.
 int rowOf(const ActivityScene& screen) {

@@ -99,11 +99,16 @@ TEST_F(ActivityTest, TheEyeClosesInTheLastTenthOfEachCycle) {
     const struct {
         double t;
         const char* picture;
-    } timeline[] = {{0.0, "CloseEyeDummy.png"}, {1.0, "CloseEyeDummy.png"},
-                    {1.5 - 1.0 / 64, "CloseEyeDummy.png"}, {1.5, "CloseEye.png"},
-                    {1.75, "CloseEye.png"},       {1.8, "CloseEyeDummy.png"},
-                    {3.2, "CloseEyeDummy.png"},   {3.3, "CloseEye.png"},
-                    {3.6, "CloseEyeDummy.png"},   {18.0 + 1.55, "CloseEye.png"}};
+    } timeline[] = {{0.0, "CloseEyeDummy.png"},
+                    {1.0, "CloseEyeDummy.png"},
+                    {1.5 - 1.0 / 64, "CloseEyeDummy.png"},
+                    {1.5, "CloseEye.png"},
+                    {1.75, "CloseEye.png"},
+                    {1.8, "CloseEyeDummy.png"},
+                    {3.2, "CloseEyeDummy.png"},
+                    {3.3, "CloseEye.png"},
+                    {3.6, "CloseEyeDummy.png"},
+                    {18.0 + 1.55, "CloseEye.png"}};
     clock.step();  // the blink's first step
     for (const auto& at : timeline) {
         runUntil(at.t);

@@ -66,7 +66,9 @@ public:
 
     // Host input: view pixels, origin top left.
     void handleTouches(TouchPhase phase, const std::vector<Touch>& touches);
-    Vec2 convertToWorld(Vec2 viewPoint) const { return {viewPoint.x, windowSize_.height - viewPoint.y}; }
+    Vec2 convertToWorld(Vec2 viewPoint) const {
+        return {viewPoint.x, windowSize_.height - viewPoint.y};
+    }
 
     TextureCache& textureCache() { return textures_; }
     SettingsStore& settings() { return *settings_; }

@@ -7,7 +7,8 @@ namespace engine {
 // Steps an engine's frames with a fixed delta, for tests and benchmarks.
 class TestClock {
 public:
-    explicit TestClock(Engine& engine, float delta = 1.0f / 60.0f) : engine_(engine), delta_(delta) {}
+    explicit TestClock(Engine& engine, float delta = 1.0f / 60.0f)
+        : engine_(engine), delta_(delta) {}
 
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) engine_.frameStep(delta_);

@@ -16,8 +16,8 @@ class TextLabel : public Node {
 public:
     TextLabel(std::string text, std::string fontFile, float fontSize, Size dimensions,
               TextHAlign hAlign, TextVAlign vAlign);
-    static std::unique_ptr<TextLabel> create(std::string text, std::string fontFile,
-                                             float fontSize, Size dimensions = {},
+    static std::unique_ptr<TextLabel> create(std::string text, std::string fontFile, float fontSize,
+                                             Size dimensions = {},
                                              TextHAlign hAlign = TextHAlign::Left,
                                              TextVAlign vAlign = TextVAlign::Top);
 
