@@ -44,8 +44,8 @@ public:
     // load hook, the application's context attributes and its launch, at engine time 0.
     // `beforeLaunch` runs just before the launch (a window hangs its drawer on the engine
     // there). False with a message when the program cannot go on.
-    bool start(const GameLoader& loadGame, std::string& error,
-               const std::function<void(engine::Engine&)>& beforeLaunch = {});
+    [[nodiscard]] bool start(const GameLoader& loadGame, std::string& error,
+                             const std::function<void(engine::Engine&)>& beforeLaunch = {});
 
     engine::Engine& engine() { return *engine_; }
     TextRenderer& text() { return *text_; }
@@ -62,7 +62,7 @@ public:
     bool isInBackground() const { return background_; }
     void printTree();
     // Draws the current frame offscreen at the window size and writes it as a PNG.
-    bool screenshot(const std::filesystem::path& file, std::string& error);
+    [[nodiscard]] bool screenshot(const std::filesystem::path& file, std::string& error);
 
     // Runs one command to its end with frames at the frame interval, then writes done (an
     // error first when it failed). False after quit.

@@ -38,8 +38,8 @@ public:
     std::uint32_t pixel(int x, int y) const;
     const std::uint32_t* pixels() const;
     int pitch() const;
-    bool writePng(const std::filesystem::path& file, std::string& error,
-                  PngEffort effort = PngEffort::Fast) const;
+    [[nodiscard]] bool writePng(const std::filesystem::path& file, std::string& error,
+                                PngEffort effort = PngEffort::Fast) const;
 
     SdlDrawer& drawer() { return *drawer_; }
     SDL_Renderer* renderer() const { return renderer_; }
