@@ -78,9 +78,8 @@ public:
         : session_(session), folder_(std::move(folder)) {}
 
     void wait(double seconds) {
-        const double until = session_.engine().time() + seconds - 1e-6;
-        while (session_.engine().time() < until && session_.step(session_.frameInterval())) {
-        }
+        engine::runFramesFor(session_.engine(), seconds,
+                             [this] { return session_.step(session_.frameInterval()); });
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) session_.step(session_.frameInterval());

@@ -171,14 +171,10 @@ bool Session::execute(const Command& command) {
                 if (!step(frameInterval())) break;
             }
             break;
-        case Command::Kind::Wait: {
-            // A hair under the target, so that float steps that sum to 2.9999999 still end.
-            const double until = engine_->time() + command.seconds - 1e-6;
-            while (engine_->time() < until) {
-                if (!step(frameInterval())) break;
-            }
+        case Command::Kind::Wait:
+            engine::runFramesFor(*engine_, command.seconds,
+                                 [this] { return step(frameInterval()); });
             break;
-        }
         case Command::Kind::Touches:
             touches(command.phase, command.touches);
             break;

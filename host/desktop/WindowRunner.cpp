@@ -146,7 +146,7 @@ private:
                 break;
             case Command::Kind::Wait:
                 if (!session_.isInBackground()) {
-                    waitUntil_ = session_.engine().time() + command.seconds - 1e-6;
+                    waitUntil_ = engine::endOfWait(session_.engine(), command.seconds);
                 }
                 break;
             case Command::Kind::Tap:

@@ -23,11 +23,7 @@ ActivityScene* ActivityTest::openAndStart(int level) {
     return screen;
 }
 
-void ActivityTest::runUntil(double seconds) {
-    while (playTime() < seconds - 1e-9) {
-        clock.step();
-    }
-}
+void ActivityTest::runUntil(double seconds) { clock.runFor(seconds - playTime()); }
 
 engine::Vec2 ActivityTest::centreOf(const engine::Node& node) {
     const engine::Rect box = node.boundingBox();

@@ -113,4 +113,21 @@ private:
     std::vector<std::unique_ptr<Node>> graveyard_;
 };
 
+// The engine time at which a wait of `seconds` from now is over: a hair (a microsecond) under
+// the sum, so that frame deltas in single precision that add up to 2.9999999 end a wait of 3.
+inline double endOfWait(const Engine& engine, double seconds) {
+    return engine.time() + seconds - 1e-6;
+}
+
+// Runs frames until `seconds` of engine time have passed. `step` runs one frame and says
+// whether one ran; the run ends at the first that ran none (a stopped frame loop, an
+// application in the background), since no time passes then.
+template <class Step>
+void runFramesFor(const Engine& engine, double seconds, Step&& step) {
+    const double end = endOfWait(engine, seconds);
+    while (engine.time() < end) {
+        if (!step()) return;
+    }
+}
+
 }  // namespace engine

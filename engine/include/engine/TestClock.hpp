@@ -16,10 +16,7 @@ public:
     // Runs frames until `seconds` of engine time have passed; stops early when the frame
     // loop is stopped, since no time passes then.
     void runFor(double seconds) {
-        const double end = engine_.time() + seconds - 1e-6;
-        while (engine_.time() < end) {
-            if (!engine_.frameStep(delta_)) return;
-        }
+        runFramesFor(engine_, seconds, [this] { return engine_.frameStep(delta_); });
     }
 
 private:
