@@ -8,7 +8,7 @@
 
 #include "desktop/EventWriter.hpp"
 #include "desktop/Runners.hpp"
-#include "desktop/TreeDump.hpp"
+#include "engine/ClassName.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Picture.hpp"
 #include "engine/Scene.hpp"
@@ -86,7 +86,7 @@ public:
     }
     std::string screen() {
         const engine::Scene* scene = session_.engine().runningScene();
-        return scene != nullptr ? screenNameOf(*scene).value_or("") : "";
+        return scene != nullptr ? engine::screenNameOf(*scene).value_or("") : "";
     }
     bool waitForScreen(const std::string& name, double seconds) {
         const double until = session_.engine().time() + seconds;

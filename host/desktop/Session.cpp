@@ -8,6 +8,7 @@
 #include "desktop/ReportingAudioPlayer.hpp"
 #include "desktop/TreeDump.hpp"
 #include "engine/Application.hpp"
+#include "engine/ClassName.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Scene.hpp"
 #include "engine/SettingsStore.hpp"
@@ -88,7 +89,7 @@ bool Session::start(const GameLoader& loadGame, std::string& error,
     engine_->setTextMeasurer(
         [this](const engine::TextLabel& label) { return text_->measure(label); });
     engine_->setSceneChangeObserver(
-        [this](engine::Scene& scene) { events_.scene(screenNameOf(scene)); });
+        [this](engine::Scene& scene) { events_.scene(engine::screenNameOf(scene)); });
 
     java_ = JavaBridge::start(
         PM_HOST_ACTIVITY_JAR, PM_APP_ACTIVITY_CLASS_NAME,

@@ -9,10 +9,9 @@
 #include <stdexcept>
 
 #include "activities/ActivityScene.hpp"
+#include "engine/ClassName.hpp"
 #include "platform/LibraryLoad.hpp"
 #include "screens/LevelScreen.hpp"
-#include "screens/LoadingScreen.hpp"
-#include "screens/MainMenu.hpp"
 #include "support/JavaHost.hpp"
 
 namespace gametest {
@@ -196,28 +195,15 @@ engine::Vec2 uniform(engine::Size window, float x, float y) {
     return {x * s.scaleMin + shift, y * s.scaleMin};
 }
 
-std::string screenNameOf(const engine::Scene& scene) {
-    if (scene.children().size() != 1) {
-        return "";
-    }
-    const engine::Node* screen = scene.children().front().get();
-    if (dynamic_cast<const LoadingScreen*>(screen) != nullptr) return "LoadingScreen";
-    if (dynamic_cast<const MainMenu*>(screen) != nullptr) return "MainMenu";
-    if (dynamic_cast<const LevelScreen*>(screen) != nullptr) return "LevelScreen";
-    if (const auto* activity = dynamic_cast<const ActivityScene*>(screen)) {
-        return std::string(activity->content().className);
-    }
-    return "";
-}
-
 GameTest::GameTest(engine::Size window) : engine(window), clock(engine, FrameSeconds) {
     for (const auto& entry : std::filesystem::directory_iterator(sharedAssets())) {
         std::filesystem::create_hard_link(entry.path(), assets.path() / entry.path().filename());
     }
     engine.textureCache().setAssetRoot(assets.path());
     engine.textureCache().setDecodeInBackground(false);
-    engine.setSceneChangeObserver(
-        [this](engine::Scene& scene) { shownScreens.push_back(screenNameOf(scene)); });
+    engine.setSceneChangeObserver([this](engine::Scene& scene) {
+        shownScreens.push_back(engine::screenNameOf(scene).value_or(""));
+    });
 }
 
 void GameTest::SetUp() {

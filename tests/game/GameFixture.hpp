@@ -125,11 +125,9 @@ protected:
     engine::Engine engine;
     engine::TestClock clock;
     enginetest::LogCapture log;
-    // Class names of the screens of the scenes that took effect, oldest first.
+    // Class names of the screens of the scenes that took effect, oldest first ("" for a scene
+    // without one).
     std::vector<std::string> shownScreens;
 };
-
-// The class name of the screen that a scene holds ("" for none or an unknown one).
-std::string screenNameOf(const engine::Scene& scene);
 
 }  // namespace gametest
