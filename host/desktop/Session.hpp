@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "desktop/Command.hpp"
 #include "desktop/Options.hpp"
 #include "engine/Log.hpp"
 #include "engine/Touch.hpp"
@@ -31,7 +30,8 @@ using GameLoader = std::function<jint(JavaVM* vm)>;
 
 // One run of the game: the engine with its services, the Java side, the game launched, and
 // what the host does to it (frames, touches, background, trees, screenshots). Every mode of
-// the program (headless, window, demo) drives one.
+// the program (headless, window, demo) drives one; the protocol's commands reach it through a
+// CommandRunner.
 class Session {
 public:
     Session(HostOptions options, EventWriter& events);
@@ -63,12 +63,6 @@ public:
     void printTree();
     // Draws the current frame offscreen at the window size and writes it as a PNG.
     [[nodiscard]] bool screenshot(const std::filesystem::path& file, std::string& error);
-
-    // Runs one command to its end with frames at the frame interval, then writes done (an
-    // error first when it failed). False after quit.
-    bool execute(const Command& command);
-    // Parses and runs one protocol line; a bad line gets an error and changes nothing.
-    bool executeLine(std::string_view line);
 
 private:
     void installLogSink();
