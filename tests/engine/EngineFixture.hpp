@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Picture.hpp"
 #include "engine/Scene.hpp"
 #include "engine/TestClock.hpp"
+#include "support/LogCapture.hpp"
 
 namespace enginetest {
 

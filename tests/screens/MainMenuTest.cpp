@@ -8,9 +8,9 @@
 #include "app/GlobalState.hpp"
 #include "engine/Action.hpp"
 #include "engine/GridNode.hpp"
-#include "game/GameFixture.hpp"
 #include "screens/LevelScreen.hpp"
 #include "screens/MainMenu.hpp"
+#include "support/GameFixture.hpp"
 
 namespace {
 

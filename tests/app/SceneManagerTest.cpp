@@ -7,10 +7,10 @@
 #include "app/GlobalState.hpp"
 #include "app/SceneManager.hpp"
 #include "engine/Scene.hpp"
-#include "game/GameFixture.hpp"
 #include "screens/LevelScreen.hpp"
 #include "screens/LoadingScreen.hpp"
 #include "screens/MainMenu.hpp"
+#include "support/GameFixture.hpp"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "engine/Node.hpp"
 #include "engine/Picture.hpp"
 #include "engine/Scene.hpp"
-#include "game/GameFixture.hpp"
 #include "screens/LevelScreen.hpp"
 #include "screens/LoadingScreen.hpp"
 #include "screens/MainMenu.hpp"
 #include "screens/ScreenFrame.hpp"
+#include "support/GameFixture.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "activities/ActivityScene.hpp"
 #include "app/GlobalState.hpp"
 #include "app/SceneManager.hpp"
-#include "game/GameFixture.hpp"
 #include "screens/LevelScreen.hpp"
 #include "screens/MainMenu.hpp"
+#include "support/GameFixture.hpp"
 
 namespace {
 

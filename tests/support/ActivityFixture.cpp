@@ -1,4 +1,4 @@
-#include "game/ActivityFixture.hpp"
+#include "support/ActivityFixture.hpp"
 
 namespace gametest {
 

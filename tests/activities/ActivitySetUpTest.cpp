@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/Action.hpp"
-#include "game/ActivityFixture.hpp"
 #include "screens/LevelScreen.hpp"
+#include "support/ActivityFixture.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "game/GameFixture.hpp"
 #include "screens/LoadingScreen.hpp"
 #include "screens/MainMenu.hpp"
+#include "support/GameFixture.hpp"
 
 namespace {
 

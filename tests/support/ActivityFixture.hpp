@@ -9,8 +9,8 @@
 #include "activities/ActivityScene.hpp"
 #include "app/GlobalState.hpp"
 #include "app/SceneManager.hpp"
-#include "game/GameFixture.hpp"
 #include "platform/Random.hpp"
+#include "support/GameFixture.hpp"
 
 namespace gametest {
 

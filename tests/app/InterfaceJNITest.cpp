@@ -10,9 +10,9 @@
 
 #include "app/GlobalState.hpp"
 #include "app/InterfaceJNI.hpp"
-#include "engine/LogCapture.hpp"
 #include "platform/LibraryLoad.hpp"
 #include "support/JavaHost.hpp"
+#include "support/LogCapture.hpp"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "app/NativeEntry.hpp"
 #include "engine/Application.hpp"
 #include "engine/SettingsStore.hpp"
-#include "game/GameFixture.hpp"
 #include "platform/LibraryLoad.hpp"
 #include "platform/Random.hpp"
 #include "screens/LoadingScreen.hpp"
 #include "screens/MainMenu.hpp"
+#include "support/GameFixture.hpp"
 #include "support/JavaHost.hpp"
 
 namespace {

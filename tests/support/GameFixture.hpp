@@ -10,9 +10,9 @@
 
 #include "engine/AudioPlayer.hpp"
 #include "engine/Engine.hpp"
-#include "engine/LogCapture.hpp"
 #include "engine/Scene.hpp"
 #include "engine/TestClock.hpp"
+#include "support/LogCapture.hpp"
 
 // Readable values in failure messages.
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/ActivityFixture.hpp"
+#include "support/ActivityFixture.hpp"
 
 namespace {
 

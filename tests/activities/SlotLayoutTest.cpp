@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/ActivityFixture.hpp"
 #include "screens/LevelScreen.hpp"
 #include "screens/MainMenu.hpp"
+#include "support/ActivityFixture.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "engine/LogCapture.hpp"
 #include "platform/LibraryLoad.hpp"
 #include "support/JavaHost.hpp"
+#include "support/LogCapture.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/LogCapture.hpp"
 #include "platform/AndroidLog.hpp"
+#include "support/LogCapture.hpp"
 
 namespace {
 
