@@ -206,7 +206,9 @@ TEST_F(ActionTest, RemoveSelfEndsTheRunAndTheNodesTimers) {
     clock.step();
     clock.runFor(1.0);
     EXPECT_EQ(after, 0) << "nothing of the sequence runs after the node left";
-    EXPECT_LE(ticks, 2);
+    // At 0.1 s and 0.2 s; the frame at 0.2 s runs its timers before the sequence removes
+    // the node, and none fires after.
+    EXPECT_EQ(ticks, 2);
     EXPECT_TRUE(scene->children().empty());
 }
 

@@ -108,8 +108,13 @@ TEST_F(TouchTest, APausedListenerStaysDeafWhenItsEnabledFlagIsSet) {
 TEST_F(TouchTest, ListenersGoAwayWithTheirNode) {
     Node* n = scene->addChild(std::make_unique<Node>());
     listen(n, "n");
+    listen(n, "again");
+    ASSERT_EQ(engine.eventDispatcher().listenersFor(n).size(), 2u);
+    // Only the address is kept, to ask the dispatcher about it: the node is destroyed.
+    const Node* gone = n;
     n->removeFromParent();
     clock.step();
+    EXPECT_TRUE(engine.eventDispatcher().listenersFor(gone).empty());
     touch(TouchPhase::Began);
     EXPECT_TRUE(log.empty());
 }
