@@ -22,7 +22,6 @@ using gametest::doubleProduct;
 using gametest::floatProduct;
 using gametest::framesFor;
 using gametest::GameTest;
-using gametest::perAxis;
 
 const AudioCall StopAll{AudioCall::Op::StopAllEffects, {}};
 const AudioCall Click{AudioCall::Op::PlayEffect, "PlayButton.mp3", false, 1.0f, 0.0f, 1.0f};
@@ -41,14 +40,54 @@ struct Place {
 
 const Place Places[6] = {{164, 855}, {477, 855}, {164, 518}, {477, 518}, {164, 180}, {477, 180}};
 
+// A design x or y of the map and where each window puts it per axis, x * scaleX and
+// y * scaleY in single precision: at the design size both scales are 1; at 1536 x 2048
+// scaleX is 2.4f and scaleY 2048 / 1136 (1.8028169f); at 640 x 960 scaleX is 1 and scaleY
+// 960 / 1136 (0.8450704f).
+struct AxisSpot {
+    int design;
+    float tablet;
+    float small;
+};
+
+// The cards' columns on their page and 800 beside it, and the buttons'.
+const AxisSpot Columns[] = {
+    {-636, -1526.4f, -636}, {-323, -775.2f, -323}, {25, 60.000004f, 25},
+    {164, 393.6f, 164},     {320, 768.0f, 320},    {477, 1144.8f, 477},
+    {615, 1476.0f, 615},    {964, 2313.6f, 964},   {1277, 3064.8f, 1277},
+};
+// The cards' rows and the buttons'.
+const AxisSpot Rows[] = {
+    {180, 324.50705f, 152.11267f},
+    {518, 933.85913f, 437.7465f},
+    {855, 1541.4084f, 722.5352f},
+    {1075, 1938.0281f, 908.4507f},
+};
+
+template <std::size_t N>
+float placed(const AxisSpot (&axis)[N], Size window, int design) {
+    for (const AxisSpot& spot : axis) {
+        if (spot.design != design) continue;
+        if (window == Tablet) return spot.tablet;
+        if (window == Small) return spot.small;
+        return static_cast<float>(spot.design);
+    }
+    ADD_FAILURE() << "no spot for design " << design;
+    return 0.0f;
+}
+
+// Where a design point of the map stands on the window.
+Vec2 spotOf(Size window, int x, int y) {
+    return {placed(Columns, window, x), placed(Rows, window, y)};
+}
+
 int pageOf(int card) { return (card - 1) / 6 + 1; }
 
 // Where card n stands while `page` is shown: its place, or 800 design pixels beside it.
 Vec2 cardSpot(Size window, int card, int page) {
     const Place place = Places[(card - 1) % 6];
     const int cardPage = pageOf(card);
-    const int x = place.x + (cardPage < page ? -800 : cardPage > page ? 800 : 0);
-    return perAxis(window, static_cast<float>(x), static_cast<float>(place.y));
+    return spotOf(window, place.x + (cardPage < page ? -800 : cardPage > page ? 800 : 0), place.y);
 }
 
 struct Opacities {
@@ -136,13 +175,13 @@ TEST_P(LevelScreenLayoutTest, CardsAndButtonsStandForTheShownPage) {
     EXPECT_EQ(children[21].get(), map->prevPageButton);
     EXPECT_EQ(map->backButton->pictureName(), "BT_Back.png");
     EXPECT_EQ(map->backButton->scaleX(), scaleMin);
-    EXPECT_EQ(map->backButton->position(), perAxis(window, 320, 1075));
+    EXPECT_EQ(map->backButton->position(), spotOf(window, 320, 1075));
     EXPECT_EQ(map->nextPageButton->pictureName(), "NextBtn.png");
     EXPECT_EQ(map->nextPageButton->scaleX(), doubleProduct(scaleMin, 0.85));
-    EXPECT_EQ(map->nextPageButton->position(), perAxis(window, 615, 1075));
+    EXPECT_EQ(map->nextPageButton->position(), spotOf(window, 615, 1075));
     EXPECT_EQ(map->prevPageButton->pictureName(), "PrivBtn.png");
     EXPECT_EQ(map->prevPageButton->scaleX(), doubleProduct(scaleMin, 0.85));
-    EXPECT_EQ(map->prevPageButton->position(), perAxis(window, 25, 1075));
+    EXPECT_EQ(map->prevPageButton->position(), spotOf(window, 25, 1075));
 
     for (const auto& child : children) {
         EXPECT_EQ(child->localZOrder(), 0);

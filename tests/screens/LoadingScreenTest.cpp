@@ -33,7 +33,8 @@ TEST_F(LoadingScreenTest, SceneHoldsTheScreenWithThePulsingTitleOverTheBackgroun
     EXPECT_EQ(screen->titleSprite->localZOrder(), 2);
     EXPECT_EQ(screen->titleSprite->scaleX(), screen->scaleMin);
     EXPECT_EQ(screen->titleSprite->scaleY(), screen->scaleMin);
-    EXPECT_EQ(screen->titleSprite->position(), gametest::perAxis(engine.windowSize(), 320, 568));
+    // Design (320, 568) per axis: 320 * 2.4 and 568 * 2048 / 1136.
+    EXPECT_EQ(screen->titleSprite->position(), (engine::Vec2{768, 1024}));
     EXPECT_EQ(screen->timerCount(), 1u);
     EXPECT_TRUE(takeAudioCalls().empty());
 }

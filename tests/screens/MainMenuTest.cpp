@@ -20,8 +20,6 @@ using engine::Vec2;
 using gametest::doubleProduct;
 using gametest::floatProduct;
 using gametest::GameTest;
-using gametest::perAxis;
-using gametest::uniform;
 using Calls = std::vector<std::string>;
 
 template <class Case>
@@ -44,9 +42,18 @@ protected:
     MainMenu* show() { return showScreen(MainMenu::create()); }
 };
 
+// Uniform placement at the three windows: at the design size the design point itself; at
+// 1536 x 2048, wider in proportion, scaleMin is scaleY (2048 / 1136) and the design is shifted
+// right by (2.4 - scaleMin) * 320 = 191.09863; at 1080 x 1920, narrower, scaleMin is scaleX
+// (1.6875) with no shift. In single precision.
+enum WindowIndex : std::size_t { AtDesign, AtTablet, AtPhone };
+
 struct WindowCase {
     const char* name;
     Size window;
+    WindowIndex index;
+    Vec2 titleStart;  // design (310, 2000)
+    Vec2 titleEnd;    // design (310, 721)
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -56,31 +63,47 @@ protected:
     MainMenuAtSizeTest() : MainMenuTest(GetParam().window) {}
 };
 
-INSTANTIATE_TEST_SUITE_P(Windows, MainMenuAtSizeTest,
-                         testing::Values(WindowCase{"Design", Design}, WindowCase{"Tablet", Tablet},
-                                         WindowCase{"Phone", Phone}),
-                         caseName<WindowCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Windows, MainMenuAtSizeTest,
+    testing::Values(
+        WindowCase{"Design", Design, AtDesign, {310, 2000}, {310, 721}},
+        WindowCase{"Tablet", Tablet, AtTablet, {749.97186f, 3605.6338f}, {749.97186f, 1299.8309f}},
+        WindowCase{"Phone", Phone, AtPhone, {523.125f, 3375.0f}, {523.125f, 1216.6875f}}),
+    caseName<WindowCase>);
 
 struct Figure {
     engine::Picture* MainMenu::*node;
     const char* picture;
-    Vec2 design;  // placed uniformly
 };
 
 // The figures at z 0, in the order they are drawn after the background.
 const Figure Figures[] = {
-    {&MainMenu::lightSprite, "Splash_light.png", {320, 673}},
-    {&MainMenu::playButton, "PLay_BT.png", {320, 402}},
-    {&MainMenu::moreButton, "BT_More.png", {112, 458}},
-    {&MainMenu::likeButton, "Spl_Like.png", {528, 458}},
-    {&MainMenu::birdSprite, "Splash_bird.png", {559, 909}},
-    {&MainMenu::houseSprite, "Splash_house.png", {92, 244}},
-    {&MainMenu::parachuteSprite, "Splash_perashut.png", {310, 885}},
-    {&MainMenu::tigerSprite, "Splash_tiger.png", {549, 122}},
+    {&MainMenu::lightSprite, "Splash_light.png"},
+    {&MainMenu::playButton, "PLay_BT.png"},
+    {&MainMenu::moreButton, "BT_More.png"},
+    {&MainMenu::likeButton, "Spl_Like.png"},
+    {&MainMenu::birdSprite, "Splash_bird.png"},
+    {&MainMenu::houseSprite, "Splash_house.png"},
+    {&MainMenu::parachuteSprite, "Splash_perashut.png"},
+    {&MainMenu::tigerSprite, "Splash_tiger.png"},
+};
+
+struct FigureSpot {
+    engine::Picture* MainMenu::*node;
+    Vec2 at[3];  // by WindowIndex
+};
+
+// The figures that stand at one design point on every window (the tablet adjustment moves
+// the others), placed uniformly.
+const FigureSpot FixedFigureSpots[] = {
+    {&MainMenu::lightSprite, {{320, 673}, {768, 1213.2958f}, {540, 1135.6875f}}},
+    {&MainMenu::playButton, {{320, 402}, {768, 724.73236f}, {540, 678.375f}}},
+    {&MainMenu::moreButton, {{112, 458}, {393.01413f, 825.6901f}, {189, 772.875f}}},
+    {&MainMenu::likeButton, {{528, 458}, {1142.986f, 825.6901f}, {891, 772.875f}}},
+    {&MainMenu::parachuteSprite, {{310, 885}, {749.97186f, 1595.4929f}, {523.125f, 1493.4375f}}},
 };
 
 TEST_P(MainMenuAtSizeTest, BuildsItsFiguresInDrawingOrder) {
-    const Size window = GetParam().window;
     const auto menu = MainMenu::create();
     ASSERT_NE(menu, nullptr);
     const float scaleMin = menu->scaleMin;
@@ -102,9 +125,10 @@ TEST_P(MainMenuAtSizeTest, BuildsItsFiguresInDrawingOrder) {
             EXPECT_EQ(node->scaleX(), scaleMin);
             EXPECT_EQ(node->scaleY(), scaleMin);
         }
-        if (node != menu->birdSprite && node != menu->houseSprite && node != menu->tigerSprite) {
-            EXPECT_EQ(node->position(), uniform(window, figure.design.x, figure.design.y));
-        }
+    }
+    for (const FigureSpot& spot : FixedFigureSpots) {
+        const engine::Picture* node = (*menu).*spot.node;
+        EXPECT_EQ(node->position(), spot.at[GetParam().index]) << node->pictureName();
     }
 
     const auto* grid =
@@ -123,8 +147,8 @@ TEST_P(MainMenuAtSizeTest, TitleDropsFromAboveTheWindowOvershootsAndSettlesAfter
     const Size window = GetParam().window;
     MainMenu* menu = show();
     engine::Picture* title = menu->titleSprite;
-    const Vec2 start = uniform(window, 310, 2000);
-    const Vec2 end = uniform(window, 310, 721);
+    const Vec2 start = GetParam().titleStart;
+    const Vec2 end = GetParam().titleEnd;
     EXPECT_EQ(title->position(), start);
     const float halfHeight = gametest::pictureSize("Title.png").height / 2 * menu->scaleMin;
     EXPECT_GT(start.y - halfHeight, window.height) << "wholly above the window";
@@ -169,10 +193,17 @@ TEST_F(MainMenuTest, TitleWavesInsideItsGridNode) {
     EXPECT_EQ(grid->runningActionCount(), 1u);
 }
 
+// Uniform placement of the three figures the tablet adjustment moves, and of the parachute,
+// which stays: at each window, scaleMin is the smaller of width / 640 and height / 1136, and a
+// window wider in proportion than the design shifts it right by (scaleX - scaleMin) * 320.
 struct TabletCase {
     const char* name;
     Size window;
     bool moves;
+    Vec2 bird;       // design (664, 909) when moved, else (559, 909)
+    Vec2 tiger;      // design (654, 122) when moved, else (549, 122)
+    Vec2 house;      // design (12, 244) when moved, else (92, 244)
+    Vec2 parachute;  // design (310, 885)
 };
 
 void PrintTo(const TabletCase& c, std::ostream* os) { *os << c.name; }
@@ -183,39 +214,75 @@ protected:
 };
 
 TEST_P(TabletAdjustmentTest, MovesBirdTigerAndHouseOnTabletSizesOnly) {
-    const Size window = GetParam().window;
     const auto menu = MainMenu::create();
     ASSERT_NE(menu, nullptr);
-    if (GetParam().moves) {
-        EXPECT_EQ(menu->birdSprite->position(), uniform(window, 664, 909));
-        EXPECT_EQ(menu->tigerSprite->position(), uniform(window, 654, 122));
-        EXPECT_EQ(menu->houseSprite->position(), uniform(window, 12, 244));
-    } else {
-        EXPECT_EQ(menu->birdSprite->position(), uniform(window, 559, 909));
-        EXPECT_EQ(menu->tigerSprite->position(), uniform(window, 549, 122));
-        EXPECT_EQ(menu->houseSprite->position(), uniform(window, 92, 244));
-    }
-    EXPECT_EQ(menu->parachuteSprite->position(), uniform(window, 310, 885));
+    EXPECT_EQ(menu->birdSprite->position(), GetParam().bird);
+    EXPECT_EQ(menu->tigerSprite->position(), GetParam().tiger);
+    EXPECT_EQ(menu->houseSprite->position(), GetParam().house);
+    EXPECT_EQ(menu->parachuteSprite->position(), GetParam().parachute);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, TabletAdjustmentTest,
-                         testing::Values(TabletCase{"Tablet1536x2048", Tablet, true},
-                                         TabletCase{"Phone1080x1920", Phone, false},
-                                         TabletCase{"Design640x1136", Design, false},
-                                         TabletCase{"Width2048Only", {2048, 1200}, true},
-                                         TabletCase{"Width768Only", {768, 1100}, true},
-                                         TabletCase{"Height1024Only", {700, 1024}, true},
-                                         TabletCase{"Height1536Only", {900, 1536}, true}),
-                         caseName<TabletCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TabletAdjustmentTest,
+    testing::Values(
+        TabletCase{"Tablet1536x2048",
+                   Tablet,
+                   true,
+                   {1388.1691f, 1638.7605f},
+                   {1370.1409f, 219.94366f},
+                   {212.73244f, 439.88733f},
+                   {749.97186f, 1595.4929f}},
+        TabletCase{"Phone1080x1920",
+                   Phone,
+                   false,
+                   {943.3125f, 1533.9375f},
+                   {926.4375f, 205.875f},
+                   {155.25f, 411.75f},
+                   {523.125f, 1493.4375f}},
+        TabletCase{"Design640x1136", Design, false, {559, 909}, {549, 122}, {92, 244}, {310, 885}},
+        TabletCase{"Width2048Only",
+                   {2048, 1200},
+                   true,
+                   {1387.3804f, 960.2113f},
+                   {1376.8169f, 128.87325f},
+                   {698.6479f, 257.7465f},
+                   {1013.43665f, 934.8592f}},
+        TabletCase{"Width768Only",
+                   {768, 1100},
+                   true,
+                   {717.09863f, 880.19366f},
+                   {707.4155f, 118.133804f},
+                   {85.760574f, 236.26761f},
+                   {374.3169f, 856.9542f}},
+        TabletCase{"Height1024Only",
+                   {700, 1024},
+                   true,
+                   {660.08453f, 819.38025f},
+                   {651.07043f, 109.97183f},
+                   {72.3662f, 219.94366f},
+                   {340.9859f, 797.74646f}},
+        TabletCase{"Height1536Only",
+                   {900, 1536},
+                   true,
+                   {915.1268f, 1229.0704f},
+                   {901.60565f, 164.95775f},
+                   {33.5493f, 329.9155f},
+                   {436.47885f, 1196.6198f}}),
+    caseName<TabletCase>);
 
 struct StarRow {
     float x, y, seconds;
+    Vec2 tablet;  // (x, y) per axis at 1536 x 2048: x * 2.4f, y * 2048 / 1136
 };
 
 const StarRow Stars[MainMenu::StarCount] = {
-    {156, 1079, 1.0f}, {479, 1027, 0.8f}, {170, 733, 1.0f}, {40, 903, 0.9f}, {593, 889, 0.6f},
-    {351, 721, 0.6f},  {274, 462, 0.5f},  {74, 494, 1.5f},  {60, 138, 0.8f}, {569, 430, 0.5f},
-    {262, 134, 1.0f},  {537, 88, 0.8f},   {579, 206, 1.5f},
+    {156, 1079, 1.0f, {374.40002f, 1945.2394f}}, {479, 1027, 0.8f, {1149.6001f, 1851.4929f}},
+    {170, 733, 1.0f, {408.00003f, 1321.4647f}},  {40, 903, 0.9f, {96.0f, 1627.9436f}},
+    {593, 889, 0.6f, {1423.2001f, 1602.7042f}},  {351, 721, 0.6f, {842.4f, 1299.8309f}},
+    {274, 462, 0.5f, {657.60004f, 832.90137f}},  {74, 494, 1.5f, {177.6f, 890.59155f}},
+    {60, 138, 0.8f, {144.0f, 248.78873f}},       {569, 430, 0.5f, {1365.6001f, 775.21124f}},
+    {262, 134, 1.0f, {628.80005f, 241.57745f}},  {537, 88, 0.8f, {1288.8f, 158.64789f}},
+    {579, 206, 1.5f, {1389.6001f, 371.38028f}},
 };
 
 class StarTest : public MainMenuTest {
@@ -236,7 +303,7 @@ TEST_F(StarTest, ThirteenStarsStandPerAxisAtZ3InTableOrder) {
         EXPECT_EQ(star->pictureName(), "Star_2.png");
         EXPECT_EQ(star->localZOrder(), 3);
         EXPECT_EQ(star->scaleX(), menu->scaleMin);
-        EXPECT_EQ(star->position(), perAxis(Tablet, Stars[i].x, Stars[i].y));
+        EXPECT_EQ(star->position(), Stars[i].tablet);
     }
 }
 
@@ -391,8 +458,8 @@ TEST_F(MainMenuTest, PlayOpensTheLevelMapOnPageOne0_4sAfterTheTap) {
     LevelScreen* map = runningScreen<LevelScreen>();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(NEXT_GLOABAL, 1);
-    EXPECT_EQ(map->levelCards[0]->position(), perAxis(Design, 164, 855));
-    EXPECT_EQ(map->levelCards[6]->position(), perAxis(Design, 964, 855));
+    EXPECT_EQ(map->levelCards[0]->position(), (Vec2{164, 855}));
+    EXPECT_EQ(map->levelCards[6]->position(), (Vec2{964, 855})) << "card 7, a page to the right";
 }
 
 class FrontPressScaleTest : public MainMenuTest {

@@ -35,13 +35,14 @@ TEST(PlacementTest, DesignWindowPlacesDesignPointsOnThemselves) {
 
 TEST(PlacementTest, WiderWindowTakesScaleYAndCentresTheUniformDesign) {
     const ScreenScales s = computeScales({1536, 2048});
-    EXPECT_EQ(s.scaleX, 1536.0f / 640.0f);
-    EXPECT_EQ(s.scaleY, 2048.0f / 1136.0f);
+    EXPECT_EQ(s.scaleX, 2.4f);
+    EXPECT_EQ(s.scaleY, 1.8028169f);
     EXPECT_EQ(s.scaleMin, s.scaleY);
 
-    const Vec2 origin = GetPositionMinCompass({0, 0}, s.scaleX, s.scaleMin);
-    EXPECT_EQ(origin, (Vec2{(s.scaleX - s.scaleMin) * 320.0f, 0.0f}));
-    EXPECT_GT(origin.x, 190.0f);
+    // The design's origin moves right by (2.4 - 1.8028169) * 320.
+    EXPECT_EQ(GetPositionMinCompass({0, 0}, s.scaleX, s.scaleMin), (Vec2{191.09863f, 0.0f}));
+    EXPECT_EQ(GetPositionMinCompass({310, 721}, s.scaleX, s.scaleMin),
+              (Vec2{749.97186f, 1299.8309f}));
     // The design's centre lands on the window's centre either way.
     const Vec2 centre = GetPositionMinCompass({320, 568}, s.scaleX, s.scaleMin);
     EXPECT_NEAR(centre.x, 768.0f, 1e-3);
@@ -53,11 +54,13 @@ TEST(PlacementTest, WiderWindowTakesScaleYAndCentresTheUniformDesign) {
 
 TEST(PlacementTest, NarrowerWindowTakesScaleXWithoutShift) {
     const ScreenScales s = computeScales({1080, 1920});
+    EXPECT_EQ(s.scaleX, 1.6875f);
+    EXPECT_EQ(s.scaleY, 1.6901408f);
     EXPECT_EQ(s.scaleMin, s.scaleX);
-    EXPECT_LT(s.scaleX, s.scaleY);
     EXPECT_EQ(GetPositionMinCompass({0, 0}, s.scaleX, s.scaleMin), (Vec2{0, 0}));
     EXPECT_EQ(GetPositionMinCompass({310, 721}, s.scaleX, s.scaleMin),
-              (Vec2{310 * s.scaleX, 721 * s.scaleX}));
+              (Vec2{523.125f, 1216.6875f}));
+    EXPECT_EQ(GetPositionMin({310, 721}, s.scaleX, s.scaleY), (Vec2{523.125f, 1218.5916f}));
 }
 
 TEST(HitTest, BoundingBoxInTheParentIncludesItsEdges) {
@@ -148,8 +151,8 @@ TYPED_TEST(ScreenFrameTest, CreateFillsTheCommonMembers) {
     const auto screen = TypeParam::create();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->winSize, Tablet);
-    EXPECT_EQ(screen->scaleX, 1536.0f / 640.0f);
-    EXPECT_EQ(screen->scaleY, 2048.0f / 1136.0f);
+    EXPECT_EQ(screen->scaleX, 2.4f);
+    EXPECT_EQ(screen->scaleY, 1.8028169f);
     EXPECT_EQ(screen->scaleMin, screen->scaleY);
     EXPECT_EQ(screen->touchPoint, (Vec2{0, 0}));
 

@@ -178,23 +178,6 @@ int framesFor(float seconds) {
     return static_cast<int>(std::ceil(static_cast<double>(seconds) / FrameSeconds));
 }
 
-Scales scalesFor(engine::Size window) {
-    const float scaleX = window.width / 640.0f;
-    const float scaleY = window.height / 1136.0f;
-    return {scaleX, scaleY, scaleX < scaleY ? scaleX : scaleY};
-}
-
-engine::Vec2 perAxis(engine::Size window, float x, float y) {
-    const Scales s = scalesFor(window);
-    return {x * s.scaleX, y * s.scaleY};
-}
-
-engine::Vec2 uniform(engine::Size window, float x, float y) {
-    const Scales s = scalesFor(window);
-    const float shift = s.scaleX > s.scaleMin ? (s.scaleX - s.scaleMin) * 320.0f : 0.0f;
-    return {x * s.scaleMin + shift, y * s.scaleMin};
-}
-
 GameTest::GameTest(engine::Size window) : engine(window), clock(engine, FrameSeconds) {
     for (const auto& entry : std::filesystem::directory_iterator(sharedAssets())) {
         std::filesystem::create_hard_link(entry.path(), assets.path() / entry.path().filename());

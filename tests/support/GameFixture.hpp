@@ -68,17 +68,6 @@ inline float doubleProduct(float scale, double factor) {
     return static_cast<float>(static_cast<double>(scale) * factor);
 }
 
-// The placement rules, written out from their definitions for the expectations: per axis
-// (x * scaleX, y * scaleY) and uniform (x * scaleMin + shift, y * scaleMin), in single precision.
-struct Scales {
-    float scaleX;
-    float scaleY;
-    float scaleMin;
-};
-Scales scalesFor(engine::Size window);
-engine::Vec2 perAxis(engine::Size window, float x, float y);
-engine::Vec2 uniform(engine::Size window, float x, float y);
-
 // A fresh engine with the front screens' pictures in a temporary asset folder, the host
 // activity's virtual machine, a clock of FrameSeconds and a record of the screens shown.
 class GameTest : public testing::Test {
