@@ -33,35 +33,59 @@ TEST(PlacementTest, DesignWindowPlacesDesignPointsOnThemselves) {
     }
 }
 
-TEST(PlacementTest, WiderWindowTakesScaleYAndCentresTheUniformDesign) {
-    const ScreenScales s = computeScales({1536, 2048});
-    EXPECT_EQ(s.scaleX, 2.4f);
-    EXPECT_EQ(s.scaleY, 1.8028169f);
-    EXPECT_EQ(s.scaleMin, s.scaleY);
+// The two branches of the placement rules at windows of the edge cases, as literal numbers
+// in single precision.
+struct PlacementCase {
+    const char* name;
+    Size window;
+    float scaleX, scaleY, scaleMin;
+    Vec2 uniformOrigin;  // design (0, 0) placed uniformly: the shift
+    Vec2 uniformPoint;   // design (310, 721) placed uniformly
+    Vec2 perAxisPoint;   // design (310, 721) per axis
+    Vec2 uniformCentre;  // design (320, 568) placed uniformly
+};
 
-    // The design's origin moves right by (2.4 - 1.8028169) * 320.
-    EXPECT_EQ(GetPositionMinCompass({0, 0}, s.scaleX, s.scaleMin), (Vec2{191.09863f, 0.0f}));
-    EXPECT_EQ(GetPositionMinCompass({310, 721}, s.scaleX, s.scaleMin),
-              (Vec2{749.97186f, 1299.8309f}));
-    // The design's centre lands on the window's centre either way.
-    const Vec2 centre = GetPositionMinCompass({320, 568}, s.scaleX, s.scaleMin);
-    EXPECT_NEAR(centre.x, 768.0f, 1e-3);
-    EXPECT_NEAR(centre.y, 1024.0f, 1e-3);
-    const Vec2 perAxisCentre = GetPositionMin({320, 568}, s.scaleX, s.scaleY);
-    EXPECT_NEAR(perAxisCentre.x, 768.0f, 1e-3);
-    EXPECT_NEAR(perAxisCentre.y, 1024.0f, 1e-3);
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class PlacementAtWindowTest : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementAtWindowTest, TakesTheSmallerScaleAndShiftsOnlyAWiderWindow) {
+    const PlacementCase& c = GetParam();
+    const ScreenScales s = computeScales(c.window);
+    EXPECT_EQ(s.scaleX, c.scaleX);
+    EXPECT_EQ(s.scaleY, c.scaleY);
+    EXPECT_EQ(s.scaleMin, c.scaleMin);
+    EXPECT_EQ(GetPositionMinCompass({0, 0}, s.scaleX, s.scaleMin), c.uniformOrigin);
+    EXPECT_EQ(GetPositionMinCompass({310, 721}, s.scaleX, s.scaleMin), c.uniformPoint);
+    EXPECT_EQ(GetPositionMin({310, 721}, s.scaleX, s.scaleY), c.perAxisPoint);
+    EXPECT_EQ(GetPositionMinCompass({320, 568}, s.scaleX, s.scaleMin), c.uniformCentre);
 }
 
-TEST(PlacementTest, NarrowerWindowTakesScaleXWithoutShift) {
-    const ScreenScales s = computeScales({1080, 1920});
-    EXPECT_EQ(s.scaleX, 1.6875f);
-    EXPECT_EQ(s.scaleY, 1.6901408f);
-    EXPECT_EQ(s.scaleMin, s.scaleX);
-    EXPECT_EQ(GetPositionMinCompass({0, 0}, s.scaleX, s.scaleMin), (Vec2{0, 0}));
-    EXPECT_EQ(GetPositionMinCompass({310, 721}, s.scaleX, s.scaleMin),
-              (Vec2{523.125f, 1216.6875f}));
-    EXPECT_EQ(GetPositionMin({310, 721}, s.scaleX, s.scaleY), (Vec2{523.125f, 1218.5916f}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, PlacementAtWindowTest,
+    testing::Values(
+        // Wider in proportion than the design: scaleMin is scaleY, and the design moves right
+        // by (2.4 - 1.8028169) * 320, so that its centre lands on the window's centre.
+        PlacementCase{"Wider1536x2048",
+                      {1536, 2048},
+                      2.4f,
+                      1.8028169f,
+                      1.8028169f,
+                      {191.09863f, 0},
+                      {749.97186f, 1299.8309f},
+                      {744, 1299.8309f},
+                      {768, 1024}},
+        // Narrower: scaleMin is scaleX, with no shift; the design sits at the bottom.
+        PlacementCase{"Narrower1080x1920",
+                      {1080, 1920},
+                      1.6875f,
+                      1.6901408f,
+                      1.6875f,
+                      {0, 0},
+                      {523.125f, 1216.6875f},
+                      {523.125f, 1218.5916f},
+                      {540, 958.5f}}),
+    [](const testing::TestParamInfo<PlacementCase>& c) { return std::string(c.param.name); });
 
 TEST(HitTest, BoundingBoxInTheParentIncludesItsEdges) {
     engine::Node node;
