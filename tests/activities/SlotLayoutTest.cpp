@@ -17,27 +17,16 @@ using engine::Vec2;
 using gametest::ActivityTest;
 using gametest::framesFor;
 
+// The points of board space the layouts use, A to H.
+const Vec2 Points[8] = {{124, 634}, {456, 758}, {326, 512}, {329, 286},
+                        {133, 385}, {526, 548}, {499, 170}, {218, 93}};
+
 Vec2 point(char name) {
-    switch (name) {
-        case 'A':
-            return {124, 634};
-        case 'B':
-            return {456, 758};
-        case 'C':
-            return {326, 512};
-        case 'D':
-            return {329, 286};
-        case 'E':
-            return {133, 385};
-        case 'F':
-            return {526, 548};
-        case 'G':
-            return {499, 170};
-        case 'H':
-            return {218, 93};
+    if (name < 'A' || name > 'H') {
+        ADD_FAILURE() << "no point " << name;
+        return {};
     }
-    ADD_FAILURE() << "no point " << name;
-    return {};
+    return Points[name - 'A'];
 }
 
 // Slots 1 to 8 of rows 1 to 25.
