@@ -167,7 +167,7 @@ void SdlDrawer::copyQuad(std::uint64_t identity, SDL_Texture* texture, SdlTextur
             copy.texture = copy.dst.w * copy.dst.h >= ScaledCopyMinArea
                                ? textures_.scaledCopy(*picture, copy.dst.w, copy.dst.h)
                                : textures_.original(*picture);
-            copy.whole = copy.texture == picture->texture;
+            copy.whole = copy.texture == picture->texture.get();
             copy.source = {0, 0, copy.dst.w, copy.dst.h};
         }
     } else {
