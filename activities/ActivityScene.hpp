@@ -103,7 +103,7 @@ public:
 protected:
     // create of each activity class: the screen with its row, set up, or null.
     template <class Activity>
-    static std::unique_ptr<Activity> createActivity() {
+    [[nodiscard]] static std::unique_ptr<Activity> createActivity() {
         return createScreen<Activity>();
     }
 
@@ -127,11 +127,11 @@ private:
 };
 
 // The eighteen activity classes, one per row of the table; each offers its own create.
-#define PM_DECLARE_ACTIVITY(cls, level, ...)                                   \
-    class cls final : public ActivityScene {                                   \
-    public:                                                                    \
-        cls() : ActivityScene(ActivityTable[(level)-1]) {}                     \
-        static std::unique_ptr<cls> create() { return createActivity<cls>(); } \
+#define PM_DECLARE_ACTIVITY(cls, level, ...)                                                 \
+    class cls final : public ActivityScene {                                                 \
+    public:                                                                                  \
+        cls() : ActivityScene(ActivityTable[(level)-1]) {}                                   \
+        [[nodiscard]] static std::unique_ptr<cls> create() { return createActivity<cls>(); } \
     };
 PM_ACTIVITIES(PM_DECLARE_ACTIVITY)
 #undef PM_DECLARE_ACTIVITY

@@ -5,8 +5,6 @@
 #include "engine/Scene.hpp"
 #include "screens/LoadingScreen.hpp"
 
-std::unique_ptr<GameApp> gameAppOwner;
-
 GameApp::~GameApp() = default;
 
 bool GameApp::onLaunch() {

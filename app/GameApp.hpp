@@ -19,5 +19,5 @@ public:
 };
 
 // The process-wide owner of the one GameApp: filled by the native entry, emptied at process
-// exit.
+// exit. Defined in GlobalState.cpp, whose load-time order it is part of.
 extern std::unique_ptr<GameApp> gameAppOwner;

@@ -26,7 +26,7 @@ public:
     void onTouchesMoved(const std::vector<const engine::Touch*>& touches, engine::TouchEvent&);
     void onTouchesEnded(const std::vector<const engine::Touch*>& touches, engine::TouchEvent&);
 
-    static std::unique_ptr<LevelScreen> create();
+    [[nodiscard]] static std::unique_ptr<LevelScreen> create();
 
     // The touch-down handler: the page buttons, then the cards and Back.
     void TouchOnSprite();

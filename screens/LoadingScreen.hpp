@@ -18,9 +18,9 @@ public:
     void onTouchesMoved(const std::vector<const engine::Touch*>& touches, engine::TouchEvent&);
     void onTouchesEnded(const std::vector<const engine::Touch*>& touches, engine::TouchEvent&);
 
-    static std::unique_ptr<LoadingScreen> create();
+    [[nodiscard]] static std::unique_ptr<LoadingScreen> create();
     // A new scene holding a new loading screen: the launch handler's first scene.
-    static std::unique_ptr<engine::Scene> createScene();
+    [[nodiscard]] static std::unique_ptr<engine::Scene> createScene();
 
     // The target of the screen's 2.5 s timer.
     void CallMainMenu();

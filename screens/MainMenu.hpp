@@ -22,7 +22,7 @@ public:
     void onTouchesMoved(const std::vector<const engine::Touch*>& touches, engine::TouchEvent&);
     void onTouchesEnded(const std::vector<const engine::Touch*>& touches, engine::TouchEvent&);
 
-    static std::unique_ptr<MainMenu> create();
+    [[nodiscard]] static std::unique_ptr<MainMenu> create();
 
     // The touch-down handler: tests More, Like and Play against touchPoint, first hit acts.
     void TouchOnSprite();

@@ -61,7 +61,7 @@ engine::Vec2 touchPointOf(const engine::Node& screen,
 // create: allocates the screen without throwing, takes the window size and runs the
 // screen's set-up. Null when the allocation or the set-up fails.
 template <class Screen>
-std::unique_ptr<Screen> createScreen() {
+[[nodiscard]] std::unique_ptr<Screen> createScreen() {
     std::unique_ptr<Screen> screen(new (std::nothrow) Screen());
     if (!screen) {
         return nullptr;

@@ -70,8 +70,7 @@ void Spawn::update(float t) {
     }
 }
 
-RepeatForever::RepeatForever(ActionPtr inner)
-    : Action(INFINITY), inner_(std::move(inner)) {}
+RepeatForever::RepeatForever(ActionPtr inner) : Action(INFINITY), inner_(std::move(inner)) {}
 
 void RepeatForever::onStart() {
     innerElapsed_ = 0.0;

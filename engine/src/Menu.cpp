@@ -7,14 +7,15 @@ namespace engine {
 
 ImageMenuItem::ImageMenuItem(std::shared_ptr<Texture> normal, std::shared_ptr<Texture> selected,
                              Handler handler)
-    : Picture(normal), normal_(texture()), selectedPicture_(std::move(selected)),
+    : Picture(normal),
+      normal_(texture()),
+      selectedPicture_(std::move(selected)),
       handler_(std::move(handler)) {
     if (!selectedPicture_) selectedPicture_ = normal_;
 }
 
 std::unique_ptr<ImageMenuItem> ImageMenuItem::create(const std::string& normal,
-                                                     const std::string& selected,
-                                                     Handler handler) {
+                                                     const std::string& selected, Handler handler) {
     TextureCache& cache = Engine::current().textureCache();
     auto normalTexture = cache.load(normal);
     auto selectedTexture = selected == normal ? normalTexture : cache.load(selected);
@@ -67,7 +68,8 @@ Menu::Menu(std::vector<std::unique_ptr<ImageMenuItem>> items) {
             touchId_ = -1;
             if (item == nullptr) continue;
             item->setSelected(false);
-            if (item == itemAt(Engine::current().convertToWorld(t->locationInView))) item->activate();
+            if (item == itemAt(Engine::current().convertToWorld(t->locationInView)))
+                item->activate();
         }
     };
     listener->onTouchesCancelled = [this](const std::vector<const Touch*>& touches, TouchEvent&) {

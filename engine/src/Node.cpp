@@ -39,10 +39,11 @@ void Node::adoptChild(std::unique_ptr<Node> child, int z, std::optional<int> tag
 }
 
 void Node::insertSorted(std::unique_ptr<Node> child) {
-    auto at = std::upper_bound(children_.begin(), children_.end(), child,
-                               [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
-                                   return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
-                               });
+    auto at =
+        std::upper_bound(children_.begin(), children_.end(), child,
+                         [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
+                             return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
+                         });
     children_.insert(at, std::move(child));
 }
 
@@ -152,9 +153,7 @@ Vec2 Node::convertToNodeSpace(Vec2 world) const { return worldToNodeTransform().
 
 Vec2 Node::convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
 
-Rect Node::boundingBox() const {
-    return nodeToParentTransform().apply(Rect{{0, 0}, contentSize_});
-}
+Rect Node::boundingBox() const { return nodeToParentTransform().apply(Rect{{0, 0}, contentSize_}); }
 
 Action* Node::runAction(std::unique_ptr<Action> action) {
     if (!action) return nullptr;

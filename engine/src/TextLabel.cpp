@@ -15,8 +15,8 @@ TextLabel::TextLabel(std::string text, std::string fontFile, float fontSize, Siz
     relayout();
 }
 
-std::unique_ptr<TextLabel> TextLabel::create(std::string text, std::string fontFile,
-                                             float fontSize, Size dimensions, TextHAlign hAlign,
+std::unique_ptr<TextLabel> TextLabel::create(std::string text, std::string fontFile, float fontSize,
+                                             Size dimensions, TextHAlign hAlign,
                                              TextVAlign vAlign) {
     return std::make_unique<TextLabel>(std::move(text), std::move(fontFile), fontSize, dimensions,
                                        hAlign, vAlign);

@@ -1,7 +1,8 @@
+#include "engine/Touch.hpp"
+
 #include <algorithm>
 
 #include "engine/Node.hpp"
-#include "engine/Touch.hpp"
 
 namespace engine {
 
@@ -95,19 +96,28 @@ void EventDispatcher::dispatch(TouchPhase phase, const std::vector<Touch>& touch
         std::vector<const Touch*> mine;
         for (const Touch& t : touches) {
             TouchListener* owner = claimant(t.id);
-            const bool claimedBefore = std::find(claimedNow.begin(), claimedNow.end(), t.id) !=
-                                       claimedNow.end();
-            if (phase == TouchPhase::Began ? (!claimedBefore) : (owner == nullptr || owner == listener)) {
+            const bool claimedBefore =
+                std::find(claimedNow.begin(), claimedNow.end(), t.id) != claimedNow.end();
+            if (phase == TouchPhase::Began ? (!claimedBefore)
+                                           : (owner == nullptr || owner == listener)) {
                 mine.push_back(&t);
             }
         }
         if (mine.empty()) continue;
         const TouchCallback* callback = nullptr;
         switch (phase) {
-            case TouchPhase::Began: callback = &listener->onTouchesBegan; break;
-            case TouchPhase::Moved: callback = &listener->onTouchesMoved; break;
-            case TouchPhase::Ended: callback = &listener->onTouchesEnded; break;
-            case TouchPhase::Cancelled: callback = &listener->onTouchesCancelled; break;
+            case TouchPhase::Began:
+                callback = &listener->onTouchesBegan;
+                break;
+            case TouchPhase::Moved:
+                callback = &listener->onTouchesMoved;
+                break;
+            case TouchPhase::Ended:
+                callback = &listener->onTouchesEnded;
+                break;
+            case TouchPhase::Cancelled:
+                callback = &listener->onTouchesCancelled;
+                break;
         }
         TouchEvent event(phase);
         if (*callback) (*callback)(mine, event);

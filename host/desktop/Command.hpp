@@ -53,7 +53,7 @@ struct ParsedLine {
     std::string error;
 };
 
-ParsedLine parseCommandLine(std::string_view line);
+[[nodiscard]] ParsedLine parseCommandLine(std::string_view line);
 
 // Reads the next line of protocol input into `line`, without its newline. A line counts only
 // with its newline: input that ends inside a line (a writer cut off, a file whose last line

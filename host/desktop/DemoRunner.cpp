@@ -8,7 +8,7 @@
 
 #include "desktop/EventWriter.hpp"
 #include "desktop/Runners.hpp"
-#include "desktop/TreeDump.hpp"
+#include "engine/ClassName.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Picture.hpp"
 #include "engine/Scene.hpp"
@@ -72,59 +72,45 @@ std::optional<Turn> findTurn(const std::vector<Spot>& pictures) {
     return std::nullopt;
 }
 
-class Demo {
+class DemoRunner {
 public:
-    Demo(Session& session, std::filesystem::path folder)
+    DemoRunner(Session& session, std::filesystem::path folder)
         : session_(session), folder_(std::move(folder)) {}
 
     void wait(double seconds) {
-        const double until = session_.engine().time() + seconds - 1e-6;
-        while (session_.engine().time() < until && session_.step(session_.frameInterval())) {
-        }
+        engine::runFramesFor(session_.engine(), seconds,
+                             [this] { return session_.step(session_.frameInterval()); });
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) session_.step(session_.frameInterval());
     }
     std::string screen() {
         const engine::Scene* scene = session_.engine().runningScene();
-        return scene != nullptr ? screenNameOf(*scene).value_or("") : "";
+        return scene != nullptr ? engine::screenNameOf(*scene).value_or("") : "";
     }
     bool waitForScreen(const std::string& name, double seconds) {
-        const double until = session_.engine().time() + seconds;
-        while (screen() != name) {
-            if (session_.engine().time() >= until || !session_.step(session_.frameInterval())) {
-                note("the screen " + name + " did not come; the road ends here");
-                return false;
-            }
-        }
-        return true;
+        if (runFramesUntil(seconds, [&] { return screen() == name; })) return true;
+        note("the screen " + name + " did not come; the road ends here");
+        return false;
     }
     // Runs frames until the running screen takes touches, at most `seconds`.
     bool waitForInput(double seconds) {
-        const double until = session_.engine().time() + seconds;
-        while (!isTakingTouches()) {
-            if (session_.engine().time() >= until || !session_.step(session_.frameInterval())) {
-                note("the screen " + screen() + " takes no touches; the road ends here");
-                return false;
-            }
-        }
-        return true;
+        if (runFramesUntil(seconds, [this] { return isTakingTouches(); })) return true;
+        note("the screen " + screen() + " takes no touches; the road ends here");
+        return false;
     }
     // Runs frames until a target has grown in and the screen takes touches, at most
     // `seconds`: a tap while the target still grows would race the end of its grow-in,
     // which turns input on again.
     std::optional<Turn> waitForTurn(double seconds) {
-        const double until = session_.engine().time() + seconds;
-        for (;;) {
-            const std::optional<Turn> turn = findTurn(pictures());
-            if (turn && turn->target.picture->runningActionCount() == 0 && isTakingTouches()) {
-                return turn;
-            }
-            if (session_.engine().time() >= until || !session_.step(session_.frameInterval())) {
-                note("no target to find on the screen " + screen() + "; the road ends here");
-                return std::nullopt;
-            }
-        }
+        std::optional<Turn> turn;
+        const bool found = runFramesUntil(seconds, [&] {
+            turn = findTurn(pictures());
+            return turn && turn->target.picture->runningActionCount() == 0 && isTakingTouches();
+        });
+        if (found) return turn;
+        note("no target to find on the screen " + screen() + "; the road ends here");
+        return std::nullopt;
     }
     std::vector<Spot> pictures() {
         std::vector<Spot> found;
@@ -174,6 +160,19 @@ public:
     std::size_t writtenCount() const { return written_.size(); }
 
 private:
+    // Runs frames until `isDone` holds, asked before each; false when `seconds` of engine time
+    // passed first or no frame could run.
+    template <class Condition>
+    bool runFramesUntil(double seconds, const Condition& isDone) {
+        const double until = session_.engine().time() + seconds;
+        while (!isDone()) {
+            if (session_.engine().time() >= until || !session_.step(session_.frameInterval())) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool isTakingTouches() {
         const engine::Scene* scene = session_.engine().runningScene();
         if (scene == nullptr || scene->children().empty()) return false;
@@ -207,7 +206,7 @@ std::string describe(const Spot& spot) {
 }
 
 // The front screens: loading, title, the three pages of the level map, and back.
-bool playFrontScreens(Demo& d) {
+bool playFrontScreens(DemoRunner& d) {
     d.frames(1);
     d.shot("01-loading.png");
     d.wait(0.5);
@@ -245,7 +244,7 @@ bool playFrontScreens(Demo& d) {
 }
 
 // Eight right taps as a player makes them, with one wrong tap before the third.
-bool playLevel(Demo& d) {
+bool playLevel(DemoRunner& d) {
     constexpr int Turns = 8;
     constexpr int WrongTurn = 3;
     for (int turn = 1; turn <= Turns; ++turn) {
@@ -278,7 +277,7 @@ bool playLevel(Demo& d) {
 
 // From the title screen: card 1 of the level map opens its activity, which the demo plays
 // to its end, and Next opens the one after it.
-void playActivity(Demo& d) {
+void playActivity(DemoRunner& d) {
     if (!d.tap("PLay_BT.png")) return;
     if (!d.waitForScreen("LevelScreen", 2)) return;
     d.frames(1);
@@ -309,7 +308,7 @@ void playActivity(Demo& d) {
 
 // The road through the screens that exist; each step stops the road when its screen or
 // button is not there (yet).
-void playRoad(Demo& d) {
+void playRoad(DemoRunner& d) {
     if (playFrontScreens(d)) playActivity(d);
 }
 
@@ -330,7 +329,7 @@ int runDemo(const HostOptions& options, const GameLoader& loadGame) {
         std::fprintf(stderr, "picture-match: %s\n", error.c_str());
         return 2;
     }
-    Demo demo(session, *options.demo);
+    DemoRunner demo(session, *options.demo);
     playRoad(demo);
     demo.note(std::to_string(demo.writtenCount()) + " screenshots in " +
               std::filesystem::absolute(*options.demo).string());

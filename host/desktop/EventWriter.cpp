@@ -35,6 +35,21 @@ void EventWriter::beginEvent(JsonWriter& json, std::string_view name) {
     json.key("frame").value(frame);
 }
 
+template <class Fields>
+void EventWriter::emitJson(std::string_view name, const Fields& fields) {
+    JsonWriter json;
+    beginEvent(json, name);
+    fields(json);
+    json.endObject();
+    emit(json.str(), out_);
+}
+
+template <class Fields>
+void EventWriter::emitForProtocol(std::string_view name, const Fields& fields) {
+    if (style_ == Style::Lines) return;
+    emitJson(name, fields);
+}
+
 void EventWriter::emit(const std::string& line, std::FILE* to) {
     std::lock_guard lock(mutex_);
     std::fwrite(line.data(), 1, line.size(), to);
@@ -53,12 +68,10 @@ void EventWriter::log(engine::LogPriority priority, std::string_view tag, std::s
         emit(line, diagnostics_);
         return;
     }
-    JsonWriter json;
-    beginEvent(json, "log");
     const char letter[2] = {engine::logPriorityLetter(priority), '\0'};
-    json.key("priority").value(letter);
-    json.key("tag").value(tag).key("text").value(text).endObject();
-    emit(json.str(), out_);
+    emitJson("log", [&](JsonWriter& json) {
+        json.key("priority").value(letter).key("tag").value(tag).key("text").value(text);
+    });
 }
 
 void EventWriter::host(std::string_view method) {
@@ -67,67 +80,42 @@ void EventWriter::host(std::string_view method) {
              out_);
         return;
     }
-    JsonWriter json;
-    beginEvent(json, "host");
-    json.key("method").value(method).endObject();
-    emit(json.str(), out_);
+    emitJson("host", [&](JsonWriter& json) { json.key("method").value(method); });
 }
 
 void EventWriter::effectPlay(std::string_view file, bool loop, float pitch, float pan, float gain) {
-    if (style_ == Style::Lines) return;
-    JsonWriter json;
-    beginEvent(json, "effect");
-    json.key("op").value("play").key("file").value(file).key("loop").value(loop);
-    json.key("pitch").value(pitch).key("pan").value(pan).key("gain").value(gain).endObject();
-    emit(json.str(), out_);
+    emitForProtocol("effect", [&](JsonWriter& json) {
+        json.key("op").value("play").key("file").value(file).key("loop").value(loop);
+        json.key("pitch").value(pitch).key("pan").value(pan).key("gain").value(gain);
+    });
 }
 
 void EventWriter::effectStopAll() {
-    if (style_ == Style::Lines) return;
-    JsonWriter json;
-    beginEvent(json, "effect");
-    json.key("op").value("stop-all").endObject();
-    emit(json.str(), out_);
+    emitForProtocol("effect", [](JsonWriter& json) { json.key("op").value("stop-all"); });
 }
 
 void EventWriter::musicPlay(std::string_view file, bool loop) {
-    if (style_ == Style::Lines) return;
-    JsonWriter json;
-    beginEvent(json, "music");
-    json.key("op").value("play").key("file").value(file).key("loop").value(loop).endObject();
-    emit(json.str(), out_);
+    emitForProtocol("music", [&](JsonWriter& json) {
+        json.key("op").value("play").key("file").value(file).key("loop").value(loop);
+    });
 }
 
 void EventWriter::musicPause() {
-    if (style_ == Style::Lines) return;
-    JsonWriter json;
-    beginEvent(json, "music");
-    json.key("op").value("pause").endObject();
-    emit(json.str(), out_);
+    emitForProtocol("music", [](JsonWriter& json) { json.key("op").value("pause"); });
 }
 
 void EventWriter::musicResume() {
-    if (style_ == Style::Lines) return;
-    JsonWriter json;
-    beginEvent(json, "music");
-    json.key("op").value("resume").endObject();
-    emit(json.str(), out_);
+    emitForProtocol("music", [](JsonWriter& json) { json.key("op").value("resume"); });
 }
 
 void EventWriter::settingsSet(std::string_view key, bool value) {
-    if (style_ == Style::Lines) return;
-    JsonWriter json;
-    beginEvent(json, "settings");
-    json.key("op").value("set").key("key").value(key).key("value").value(value).endObject();
-    emit(json.str(), out_);
+    emitForProtocol("settings", [&](JsonWriter& json) {
+        json.key("op").value("set").key("key").value(key).key("value").value(value);
+    });
 }
 
 void EventWriter::settingsFlush() {
-    if (style_ == Style::Lines) return;
-    JsonWriter json;
-    beginEvent(json, "settings");
-    json.key("op").value("flush").endObject();
-    emit(json.str(), out_);
+    emitForProtocol("settings", [](JsonWriter& json) { json.key("op").value("flush"); });
 }
 
 void EventWriter::scene(std::optional<std::string> screen) {
@@ -135,16 +123,14 @@ void EventWriter::scene(std::optional<std::string> screen) {
         emit("scene: " + screen.value_or("(empty)"), out_);
         return;
     }
-    JsonWriter json;
-    beginEvent(json, "scene");
-    json.key("screen");
-    if (screen) {
-        json.value(*screen);
-    } else {
-        json.null();
-    }
-    json.endObject();
-    emit(json.str(), out_);
+    emitJson("scene", [&](JsonWriter& json) {
+        json.key("screen");
+        if (screen) {
+            json.value(*screen);
+        } else {
+            json.null();
+        }
+    });
 }
 
 void EventWriter::tree(std::string_view sceneJson) {
@@ -152,18 +138,11 @@ void EventWriter::tree(std::string_view sceneJson) {
         emit(std::string(sceneJson), out_);
         return;
     }
-    JsonWriter json;
-    beginEvent(json, "tree");
-    json.key("scene").raw(sceneJson).endObject();
-    emit(json.str(), out_);
+    emitJson("tree", [&](JsonWriter& json) { json.key("scene").raw(sceneJson); });
 }
 
 void EventWriter::done(std::string_view command) {
-    if (style_ == Style::Lines) return;
-    JsonWriter json;
-    beginEvent(json, "done");
-    json.key("command").value(command).endObject();
-    emit(json.str(), out_);
+    emitForProtocol("done", [&](JsonWriter& json) { json.key("command").value(command); });
 }
 
 void EventWriter::error(std::string_view message) {
@@ -171,10 +150,7 @@ void EventWriter::error(std::string_view message) {
         emit("error: " + std::string(message), diagnostics_);
         return;
     }
-    JsonWriter json;
-    beginEvent(json, "error");
-    json.key("message").value(message).endObject();
-    emit(json.str(), out_);
+    emitJson("error", [&](JsonWriter& json) { json.key("message").value(message); });
 }
 
 void EventWriter::note(std::string_view text) { emit(std::string(text), out_); }

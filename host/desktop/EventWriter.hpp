@@ -50,6 +50,13 @@ public:
 
 private:
     void beginEvent(JsonWriter& json, std::string_view name);
+    // One JSON event line on standard output: the name, the time and the frame, then what
+    // `fields` writes.
+    template <class Fields>
+    void emitJson(std::string_view name, const Fields& fields);
+    // The same for an event that only the protocol hears of: a window leaves it out.
+    template <class Fields>
+    void emitForProtocol(std::string_view name, const Fields& fields);
     void emit(const std::string& line, std::FILE* to);
 
     Style style_;

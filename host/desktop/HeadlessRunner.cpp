@@ -4,6 +4,7 @@
 #include <string>
 
 #include "desktop/Command.hpp"
+#include "desktop/CommandRunner.hpp"
 #include "desktop/EventWriter.hpp"
 #include "desktop/Runners.hpp"
 
@@ -28,11 +29,12 @@ int runHeadless(const HostOptions& options, const GameLoader& loadGame) {
         std::fprintf(stderr, "picture-match: %s\n", error.c_str());
         return 2;
     }
+    CommandRunner commands(session);
     std::istream& in = options.script ? static_cast<std::istream&>(script) : std::cin;
     std::string line;
     LineRead read = LineRead::End;
     while ((read = readProtocolLine(in, line)) == LineRead::Line) {
-        if (!session.executeLine(line)) break;
+        if (!commands.executeLine(line)) break;
     }
     if (read == LineRead::Incomplete) events.error(incompleteLineError(line));
     return 0;

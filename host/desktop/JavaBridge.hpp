@@ -20,9 +20,10 @@ public:
     using HostCallHandler = std::function<void(std::string_view method)>;
 
     // Null, with the reason in `error`, when the machine or the class cannot be had.
-    static std::unique_ptr<JavaBridge> start(const std::filesystem::path& classPath,
-                                             const std::string& activityClass,
-                                             HostCallHandler onHostCall, std::string& error);
+    [[nodiscard]] static std::unique_ptr<JavaBridge> start(const std::filesystem::path& classPath,
+                                                           const std::string& activityClass,
+                                                           HostCallHandler onHostCall,
+                                                           std::string& error);
     ~JavaBridge();
     JavaBridge(const JavaBridge&) = delete;
     JavaBridge& operator=(const JavaBridge&) = delete;

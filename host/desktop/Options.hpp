@@ -29,7 +29,7 @@ struct ParsedOptions {
 
 // Reads the command line. Defaults: the build's generated assets, the settings file under
 // the user's data directory, the renderer from PM_RENDERER when set.
-ParsedOptions parseOptions(int argc, const char* const* argv);
+[[nodiscard]] ParsedOptions parseOptions(int argc, const char* const* argv);
 
 std::string usage();
 
@@ -37,6 +37,6 @@ std::string usage();
 std::filesystem::path defaultSettingsFile();
 
 // "640x1136" to a size; none for anything else or a side of 0 or over 16384.
-std::optional<engine::Size> parseWindowSize(const std::string& text);
+[[nodiscard]] std::optional<engine::Size> parseWindowSize(const std::string& text);
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include "desktop/ReportingAudioPlayer.hpp"
 #include "desktop/TreeDump.hpp"
 #include "engine/Application.hpp"
+#include "engine/ClassName.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Scene.hpp"
 #include "engine/SettingsStore.hpp"
@@ -88,7 +89,7 @@ bool Session::start(const GameLoader& loadGame, std::string& error,
     engine_->setTextMeasurer(
         [this](const engine::TextLabel& label) { return text_->measure(label); });
     engine_->setSceneChangeObserver(
-        [this](engine::Scene& scene) { events_.scene(screenNameOf(scene)); });
+        [this](engine::Scene& scene) { events_.scene(engine::screenNameOf(scene)); });
 
     java_ = JavaBridge::start(
         PM_HOST_ACTIVITY_JAR, PM_APP_ACTIVITY_CLASS_NAME,
@@ -161,65 +162,6 @@ bool Session::screenshot(const std::filesystem::path& file, std::string& error) 
     }
     canvas_->draw(*engine_);
     return canvas_->writePng(file, error);
-}
-
-bool Session::execute(const Command& command) {
-    bool goOn = true;
-    switch (command.kind) {
-        case Command::Kind::Frames:
-            for (std::int64_t i = 0; i < command.frames; ++i) {
-                if (!step(frameInterval())) break;
-            }
-            break;
-        case Command::Kind::Wait: {
-            // A hair under the target, so that float steps that sum to 2.9999999 still end.
-            const double until = engine_->time() + command.seconds - 1e-6;
-            while (engine_->time() < until) {
-                if (!step(frameInterval())) break;
-            }
-            break;
-        }
-        case Command::Kind::Touches:
-            touches(command.phase, command.touches);
-            break;
-        case Command::Kind::Tap:
-            touches(engine::TouchPhase::Began, command.touches);
-            touches(engine::TouchPhase::Ended, command.touches);
-            break;
-        case Command::Kind::Background:
-            enterBackground();
-            break;
-        case Command::Kind::Foreground:
-            enterForeground();
-            break;
-        case Command::Kind::Tree:
-            printTree();
-            break;
-        case Command::Kind::Screenshot: {
-            std::string error;
-            if (!screenshot(command.file, error)) events_.error("screenshot: " + error);
-            break;
-        }
-        case Command::Kind::Quit:
-            goOn = false;
-            break;
-    }
-    events_.done(command.word);
-    return goOn;
-}
-
-bool Session::executeLine(std::string_view line) {
-    const ParsedLine parsed = parseCommandLine(line);
-    switch (parsed.status) {
-        case ParsedLine::Status::Empty:
-            return true;
-        case ParsedLine::Status::Error:
-            events_.error(parsed.error);
-            return true;
-        case ParsedLine::Status::Command:
-            return execute(parsed.command);
-    }
-    return true;
 }
 
 }  // namespace host

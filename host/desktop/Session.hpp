@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "desktop/Command.hpp"
 #include "desktop/Options.hpp"
 #include "engine/Log.hpp"
 #include "engine/Touch.hpp"
@@ -31,7 +30,8 @@ using GameLoader = std::function<jint(JavaVM* vm)>;
 
 // One run of the game: the engine with its services, the Java side, the game launched, and
 // what the host does to it (frames, touches, background, trees, screenshots). Every mode of
-// the program (headless, window, demo) drives one.
+// the program (headless, window, demo) drives one; the protocol's commands reach it through a
+// CommandRunner.
 class Session {
 public:
     Session(HostOptions options, EventWriter& events);
@@ -44,8 +44,8 @@ public:
     // load hook, the application's context attributes and its launch, at engine time 0.
     // `beforeLaunch` runs just before the launch (a window hangs its drawer on the engine
     // there). False with a message when the program cannot go on.
-    bool start(const GameLoader& loadGame, std::string& error,
-               const std::function<void(engine::Engine&)>& beforeLaunch = {});
+    [[nodiscard]] bool start(const GameLoader& loadGame, std::string& error,
+                             const std::function<void(engine::Engine&)>& beforeLaunch = {});
 
     engine::Engine& engine() { return *engine_; }
     TextRenderer& text() { return *text_; }
@@ -62,13 +62,7 @@ public:
     bool isInBackground() const { return background_; }
     void printTree();
     // Draws the current frame offscreen at the window size and writes it as a PNG.
-    bool screenshot(const std::filesystem::path& file, std::string& error);
-
-    // Runs one command to its end with frames at the frame interval, then writes done (an
-    // error first when it failed). False after quit.
-    bool execute(const Command& command);
-    // Parses and runs one protocol line; a bad line gets an error and changes nothing.
-    bool executeLine(std::string_view line);
+    [[nodiscard]] bool screenshot(const std::filesystem::path& file, std::string& error);
 
 private:
     void installLogSink();

@@ -1,13 +1,8 @@
 #include "desktop/TreeDump.hpp"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
-
 #include "desktop/JsonWriter.hpp"
 #include "engine/Action.hpp"
+#include "engine/ClassName.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Picture.hpp"
 #include "engine/Scene.hpp"
@@ -18,17 +13,9 @@ namespace host {
 
 namespace {
 
-std::string withoutNamespace(std::string name) {
-    // Only the namespaces before the class, not those inside template arguments.
-    const std::size_t open = name.find('<');
-    const std::size_t colons = name.rfind("::", open);
-    if (colons != std::string::npos) name.erase(0, colons + 2);
-    return name;
-}
-
 void writeNode(JsonWriter& json, const engine::Node& node, engine::Engine& engine) {
     json.beginObject();
-    json.key("type").value(typeNameOf(node));
+    json.key("type").value(engine::classNameOf(node));
 
     json.key("picture");
     const auto* picture = dynamic_cast<const engine::Picture*>(&node);
@@ -91,19 +78,6 @@ void writeNode(JsonWriter& json, const engine::Node& node, engine::Engine& engin
 }
 
 }  // namespace
-
-std::string typeNameOf(const engine::Node& node) {
-    const char* mangled = typeid(node).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    return withoutNamespace(status == 0 && demangled ? demangled.get() : mangled);
-}
-
-std::optional<std::string> screenNameOf(const engine::Scene& scene) {
-    if (scene.children().empty()) return std::nullopt;
-    return typeNameOf(*scene.children().front());
-}
 
 std::string treeJson(const engine::Node& node, engine::Engine& engine) {
     JsonWriter json;

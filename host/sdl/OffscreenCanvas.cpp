@@ -6,38 +6,34 @@ namespace host {
 
 OffscreenCanvas::OffscreenCanvas(int width, int height, TextRenderer& text)
     : width_(width), height_(height) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface_ != nullptr) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    if (renderer_ == nullptr) {
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (surface_) renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+    if (!renderer_) {
         engine::logError("drawing", "cannot make a " + std::to_string(width) + " x " +
                                         std::to_string(height) +
                                         " drawing surface: " + SDL_GetError());
         return;
     }
-    drawer_ = std::make_unique<SdlDrawer>(renderer_, text);
+    drawer_ = std::make_unique<SdlDrawer>(renderer_.get(), text);
 }
 
-OffscreenCanvas::~OffscreenCanvas() {
-    drawer_.reset();
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    if (surface_ != nullptr) SDL_FreeSurface(surface_);
-}
+OffscreenCanvas::~OffscreenCanvas() = default;
 
 void OffscreenCanvas::draw(engine::Engine& engine) {
     if (!drawer_) return;
     drawer_->drawFrame(engine);
     // The software renderer queues its commands until a present.
-    SDL_RenderFlush(renderer_);
+    SDL_RenderFlush(renderer_.get());
 }
 
 const std::uint32_t* OffscreenCanvas::pixels() const {
-    return surface_ != nullptr ? static_cast<const std::uint32_t*>(surface_->pixels) : nullptr;
+    return surface_ ? static_cast<const std::uint32_t*>(surface_->pixels) : nullptr;
 }
 
-int OffscreenCanvas::pitch() const { return surface_ != nullptr ? surface_->pitch : 0; }
+int OffscreenCanvas::pitch() const { return surface_ ? surface_->pitch : 0; }
 
 std::uint32_t OffscreenCanvas::pixel(int x, int y) const {
-    if (surface_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     const auto* row = reinterpret_cast<const std::uint32_t*>(
         static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch);
     return row[x];
@@ -45,7 +41,7 @@ std::uint32_t OffscreenCanvas::pixel(int x, int y) const {
 
 bool OffscreenCanvas::writePng(const std::filesystem::path& file, std::string& error,
                                PngEffort effort) const {
-    if (surface_ == nullptr) {
+    if (!surface_) {
         error = "no drawing surface";
         return false;
     }

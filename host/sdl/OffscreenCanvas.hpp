@@ -9,6 +9,7 @@
 
 #include "sdl/PngWriter.hpp"
 #include "sdl/SdlDrawer.hpp"
+#include "sdl/SdlHandles.hpp"
 
 namespace engine {
 class Engine;
@@ -38,18 +39,18 @@ public:
     std::uint32_t pixel(int x, int y) const;
     const std::uint32_t* pixels() const;
     int pitch() const;
-    bool writePng(const std::filesystem::path& file, std::string& error,
-                  PngEffort effort = PngEffort::Fast) const;
+    [[nodiscard]] bool writePng(const std::filesystem::path& file, std::string& error,
+                                PngEffort effort = PngEffort::Fast) const;
 
     SdlDrawer& drawer() { return *drawer_; }
-    SDL_Renderer* renderer() const { return renderer_; }
+    SDL_Renderer* renderer() const { return renderer_.get(); }
 
 private:
     int width_;
     int height_;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<SdlDrawer> drawer_;
+    SurfaceHandle surface_;
+    RendererHandle renderer_;
+    std::unique_ptr<SdlDrawer> drawer_;  // goes before the renderer it draws with
 };
 
 }  // namespace host

@@ -15,7 +15,8 @@ enum class PngEffort { Fast, Default };
 // place under a new name of its own and renamed over it, so a failed write leaves an old file
 // as it was and no other file is ever written. A name with a NUL in it is refused. On
 // failure returns false and says why in `error`.
-bool writePng(const std::filesystem::path& file, int width, int height, const std::uint32_t* pixels,
-              int pitch, std::string& error, PngEffort effort = PngEffort::Fast);
+[[nodiscard]] bool writePng(const std::filesystem::path& file, int width, int height,
+                            const std::uint32_t* pixels, int pitch, std::string& error,
+                            PngEffort effort = PngEffort::Fast);
 
 }  // namespace host

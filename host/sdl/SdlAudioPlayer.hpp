@@ -18,7 +18,7 @@ namespace host {
 class SdlAudioPlayer : public engine::AudioPlayer {
 public:
     // Opens the sound device; null (with one warning) when there is none.
-    static std::unique_ptr<SdlAudioPlayer> open(std::filesystem::path assetRoot);
+    [[nodiscard]] static std::unique_ptr<SdlAudioPlayer> open(std::filesystem::path assetRoot);
     ~SdlAudioPlayer() override;
 
     unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,

@@ -86,20 +86,17 @@ SdlTextures::Entry& SdlTextures::find(const std::shared_ptr<engine::Texture>& te
 }
 
 SDL_Texture* SdlTextures::original(Entry& entry) {
-    if (entry.texture != nullptr || entry.rgba == nullptr) return entry.texture;
-    SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STREAMING, entry.width, entry.height);
+    if (entry.texture || entry.rgba == nullptr) return entry.texture.get();
+    TextureHandle made{SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, entry.width, entry.height)};
     void* pixels = nullptr;
     int pitch = 0;
-    if (made == nullptr || SDL_LockTexture(made, nullptr, &pixels, &pitch) != 0) {
-        if (made != nullptr) SDL_DestroyTexture(made);
-        return nullptr;
-    }
+    if (!made || SDL_LockTexture(made.get(), nullptr, &pixels, &pitch) != 0) return nullptr;
     stretch(entry, entry.width, entry.height, pixels, pitch, columns_);
-    SDL_UnlockTexture(made);
-    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-    entry.texture = made;
-    return made;
+    SDL_UnlockTexture(made.get());
+    SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_BLEND);
+    entry.texture = std::move(made);
+    return entry.texture.get();
 }
 
 SDL_Texture* SdlTextures::scaledCopy(Entry& entry, int width, int height) {
@@ -110,7 +107,7 @@ SDL_Texture* SdlTextures::scaledCopy(Entry& entry, int width, int height) {
     for (Scaled& copy : entry.scaled) {
         if (copy.width == width && copy.height == height) {
             copy.lastUsed = frame_;
-            return copy.texture;
+            return copy.texture.get();
         }
     }
     // Reuse the least recently used copy when it is big enough, else make one.
@@ -121,30 +118,31 @@ SDL_Texture* SdlTextures::scaledCopy(Entry& entry, int width, int height) {
             [](const Scaled& a, const Scaled& b) { return a.lastUsed < b.lastUsed; });
     }
     int capacityW = 0, capacityH = 0;
-    if (slot != nullptr) SDL_QueryTexture(slot->texture, nullptr, nullptr, &capacityW, &capacityH);
+    if (slot != nullptr) {
+        SDL_QueryTexture(slot->texture.get(), nullptr, nullptr, &capacityW, &capacityH);
+    }
     if (slot == nullptr || capacityW < width || capacityH < height) {
-        SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (made == nullptr) return original(entry);
-        if (slot != nullptr) {
-            SDL_DestroyTexture(slot->texture);
-        } else {
+        TextureHandle made{SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, width, height)};
+        if (!made) return original(entry);
+        if (slot == nullptr) {
             entry.scaled.emplace_back();
             slot = &entry.scaled.back();
         }
-        slot->texture = made;
+        slot->texture = std::move(made);
     }
     void* pixels = nullptr;
     int pitch = 0;
     const SDL_Rect area{0, 0, width, height};
-    if (SDL_LockTexture(slot->texture, &area, &pixels, &pitch) != 0) return original(entry);
+    SDL_Texture* texture = slot->texture.get();
+    if (SDL_LockTexture(texture, &area, &pixels, &pitch) != 0) return original(entry);
     stretch(entry, width, height, pixels, pitch, columns_);
-    SDL_UnlockTexture(slot->texture);
-    SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
+    SDL_UnlockTexture(texture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     slot->width = width;
     slot->height = height;
     slot->lastUsed = frame_;
-    return slot->texture;
+    return texture;
 }
 
 void SdlTextures::nextFrame() {
@@ -153,7 +151,6 @@ void SdlTextures::nextFrame() {
         auto& copies = slot.entry.scaled;
         for (auto it = copies.begin(); it != copies.end();) {
             if (frame_ - it->lastUsed > ScaledKeepFrames) {
-                SDL_DestroyTexture(it->texture);
                 it = copies.erase(it);
             } else {
                 ++it;
@@ -162,16 +159,9 @@ void SdlTextures::nextFrame() {
     }
 }
 
-void SdlTextures::release(Entry& entry) {
-    if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
-    for (Scaled& copy : entry.scaled) SDL_DestroyTexture(copy.texture);
-    entry = Entry{};
-}
-
 void SdlTextures::dropUnused() {
     for (auto it = slots_.begin(); it != slots_.end();) {
         if (it->second.source.expired()) {
-            release(it->second.entry);
             it = slots_.erase(it);
         } else {
             ++it;
@@ -179,9 +169,6 @@ void SdlTextures::dropUnused() {
     }
 }
 
-void SdlTextures::clear() {
-    for (auto& [id, slot] : slots_) release(slot.entry);
-    slots_.clear();
-}
+void SdlTextures::clear() { slots_.clear(); }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Texture.hpp"
+#include "sdl/SdlHandles.hpp"
 
 namespace host {
 
@@ -24,7 +25,7 @@ namespace host {
 class SdlTextures {
 public:
     struct Scaled {
-        SDL_Texture* texture = nullptr;  // the copy stands in its top-left corner
+        TextureHandle texture;  // the copy stands in its top-left corner
         int width = 0;
         int height = 0;
         std::uint64_t lastUsed = 0;
@@ -33,8 +34,8 @@ public:
         const std::uint8_t* rgba = nullptr;  // the engine's pixels; null: nothing to draw
         int width = 0;
         int height = 0;
-        bool opaque = false;             // every pixel fully opaque: may be copied without blending
-        SDL_Texture* texture = nullptr;  // at its own size; made on demand
+        bool opaque = false;    // every pixel fully opaque: may be copied without blending
+        TextureHandle texture;  // at its own size; made on demand
         std::vector<Scaled> scaled;
     };
 
@@ -71,7 +72,6 @@ private:
         std::weak_ptr<engine::Texture> source;
         Entry entry;
     };
-    static void release(Entry& entry);
 
     SDL_Renderer* renderer_;
     bool software_ = false;

@@ -1,11 +1,9 @@
-#include "engine/Action.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "EngineFixture.hpp"
-#include "engine/GridNode.hpp"
+#include "engine/Action.hpp"
 
 using namespace engine;
 using enginetest::EngineTest;
@@ -42,8 +40,8 @@ struct ScaleCase {
 TEST_F(ActionTest, SequenceOfTwoScalesSplitsAtTheBoundary) {
     // 0.2 s to 0.9, 0.2 s back to 1.0, from the node's scale at the first step.
     const ScaleCase cases[] = {
-        {"start", 0.0, 1.0f},   {"half-way down", 0.1, 0.95f}, {"bottom", 0.2, 0.9f},
-        {"half-way up", 0.3, 0.95f}, {"rest", 0.4, 1.0f},      {"after the end", 1.0, 1.0f},
+        {"start", 0.0, 1.0f},        {"half-way down", 0.1, 0.95f}, {"bottom", 0.2, 0.9f},
+        {"half-way up", 0.3, 0.95f}, {"rest", 0.4, 1.0f},           {"after the end", 1.0, 1.0f},
     };
     for (const auto& c : cases) {
         Scene* s = scene;
@@ -127,7 +125,8 @@ TEST(BackOutTest, OvershootsAndSettles) {
     EXPECT_EQ(BackOut::ease(0.0f), 0.0f);
     EXPECT_EQ(BackOut::ease(1.0f), 1.0f);
     float peak = 0;
-    for (int i = 0; i <= 100; ++i) peak = std::max(peak, BackOut::ease(static_cast<float>(i) / 100));
+    for (int i = 0; i <= 100; ++i)
+        peak = std::max(peak, BackOut::ease(static_cast<float>(i) / 100));
     EXPECT_GT(peak, 1.09f);  // about 10 % beyond the end
     EXPECT_LT(peak, 1.11f);
 }
@@ -207,7 +206,9 @@ TEST_F(ActionTest, RemoveSelfEndsTheRunAndTheNodesTimers) {
     clock.step();
     clock.runFor(1.0);
     EXPECT_EQ(after, 0) << "nothing of the sequence runs after the node left";
-    EXPECT_LE(ticks, 2);
+    // At 0.1 s and 0.2 s; the frame at 0.2 s runs its timers before the sequence removes
+    // the node, and none fires after.
+    EXPECT_EQ(ticks, 2);
     EXPECT_TRUE(scene->children().empty());
 }
 
@@ -235,28 +236,4 @@ TEST_F(ActionTest, CallBacksMayChangeAnythingDuringTheWalk) {
     EXPECT_EQ(started, 100) << "runs started in a call-back step in the same frame";
     clock.runFor(0.2);
     EXPECT_EQ(bSteps, stepsAtRemoval);
-}
-
-TEST_F(ActionTest, WaveEffectMovesTheGridVertices) {
-    GridNode* grid = scene->addChild(GridNode::create(), 2);
-    grid->runAction(repeatForever(sequence(std::make_unique<WaveEffect>(20.0f, 15, 10, 8, 7.0f))));
-    clock.step();
-    ASSERT_TRUE(grid->hasGrid());
-    EXPECT_EQ(grid->gridCols(), 15);
-    EXPECT_EQ(grid->gridRows(), 10);
-    clock.runFor(1.0);
-    float most = 0;
-    for (int i = 0; i <= 15; ++i) {
-        for (int j = 0; j <= 10; ++j) {
-            const Vec3 v = grid->vertex(i, j);
-            const Vec3 o = grid->originalVertex(i, j);
-            EXPECT_EQ(v.x, o.x);
-            EXPECT_EQ(v.y, o.y);
-            EXPECT_LE(std::abs(v.z), 7.0f);
-            most = std::max(most, std::abs(v.z));
-        }
-    }
-    EXPECT_GT(most, 1.0f);
-    EXPECT_EQ(grid->originalVertex(15, 10).x, 640.0f);
-    EXPECT_EQ(grid->originalVertex(15, 10).y, 1136.0f);
 }

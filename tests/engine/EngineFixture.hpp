@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
-#include "LogCapture.hpp"
 #include "engine/Picture.hpp"
 #include "engine/Scene.hpp"
 #include "engine/TestClock.hpp"
+#include "support/LogCapture.hpp"
 
 namespace enginetest {
 

@@ -1,11 +1,10 @@
-#include "engine/Engine.hpp"
-
 #include <gtest/gtest.h>
 
 #include "EngineFixture.hpp"
 #include "engine/Action.hpp"
 #include "engine/Application.hpp"
 #include "engine/Drawer.hpp"
+#include "engine/Engine.hpp"
 #include "engine/Touch.hpp"
 
 using namespace engine;
@@ -80,6 +79,30 @@ TEST_F(EngineTest, StoppedLoopRunsNoFrameAndTheFirstFrameAfterAStartHasNoDelta) 
     EXPECT_EQ(node->position().x, 0.0f);
     clock.runFor(0.5);
     EXPECT_NEAR(node->position().x, 50.0f, 0.01f);
+}
+
+TEST_F(EngineTest, RunningFramesForSecondsEndsAHairUnderTheTargetOrWhenNoFrameRuns) {
+    clock.step();  // the first frame has no delta
+    // Three deltas of 0.7f add up to 2.09999996: a wait of 2.1 s is over after them.
+    int tried = 0;
+    const auto step = [&] {
+        ++tried;
+        return engine.frameStep(0.7f);
+    };
+    runFramesFor(engine, 2.1, step);
+    EXPECT_EQ(tried, 3);
+    EXPECT_EQ(engine.frameCount(), 1u + 3u);
+
+    tried = 0;
+    runFramesFor(engine, 0.0, step);
+    EXPECT_EQ(tried, 0) << "no time to wait";
+
+    engine.stopFrameLoop();
+    tried = 0;
+    const double before = engine.time();
+    runFramesFor(engine, 1.0, step);
+    EXPECT_EQ(tried, 1) << "a stopped loop ends the run at its first frame";
+    EXPECT_EQ(engine.time(), before);
 }
 
 TEST_F(EngineTest, FrameStepAdvancesThenReplacesThenDrawsThenDestroys) {

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "LogCapture.hpp"
 #include "engine/Log.hpp"
+#include "support/LogCapture.hpp"
 
 namespace {
 

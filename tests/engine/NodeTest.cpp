@@ -1,11 +1,10 @@
-#include "engine/Node.hpp"
-
 #include <gtest/gtest.h>
 
 #include "EngineFixture.hpp"
 #include "engine/Action.hpp"
 #include "engine/GridNode.hpp"
 #include "engine/Menu.hpp"
+#include "engine/Node.hpp"
 #include "engine/TextLabel.hpp"
 
 using namespace engine;
@@ -131,9 +130,9 @@ struct TransformCase {
     float scaleX, scaleY, rotation;
     Vec2 anchor;
     Size size;
-    Vec2 local;         // a point in the node's space
-    Vec2 parentPoint;   // where it lands in the parent's space
-    Rect box;           // the bounding box in the parent's space
+    Vec2 local;        // a point in the node's space
+    Vec2 parentPoint;  // where it lands in the parent's space
+    Rect box;          // the bounding box in the parent's space
 };
 
 TEST_F(NodeTest, TransformsAndBoundingBoxes) {
@@ -179,51 +178,4 @@ TEST_F(NodeTest, WorldAndNodeSpaceAreInverse) {
     EXPECT_NEAR(back.y, 895, 1e-3);
     EXPECT_NEAR(world.x, 321 + (220 - 320) * 0.93f, 1e-3);
     EXPECT_NEAR(world.y, 605 + (895 - 575) * 0.93f, 1e-3);
-}
-
-TEST(RectTest, ContainmentIncludesTheEdges) {
-    const Rect r{{10, 20}, {30, 40}};
-    for (Vec2 p : {Vec2{10, 20}, Vec2{40, 60}, Vec2{10, 60}, Vec2{25, 40}}) {
-        EXPECT_TRUE(r.containsPoint(p)) << p.x << "," << p.y;
-    }
-    for (Vec2 p : {Vec2{9.99f, 30}, Vec2{40.01f, 30}, Vec2{20, 19.99f}, Vec2{20, 60.01f}}) {
-        EXPECT_FALSE(r.containsPoint(p)) << p.x << "," << p.y;
-    }
-}
-
-TEST_F(NodeTest, PictureSizeFollowsItsPicture) {
-    auto p = picture(100, 40);
-    EXPECT_EQ(p->contentSize(), (Size{100, 40}));
-    std::vector<std::uint8_t> px(30 * 20 * 4, 0);
-    p->setTexture(Texture::fromPixels("other", 30, 20, px.data()));
-    EXPECT_EQ(p->contentSize(), (Size{30, 20}));
-    EXPECT_EQ(p->pictureName(), "other");
-}
-
-TEST_F(NodeTest, AMissingPictureLogsOnceAndShowsNothing) {
-    enginetest::LogCapture log;
-    auto p = Picture::create("no_such_picture.png");
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->contentSize(), (Size{0, 0}));
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].priority, LogPriority::Error);
-    EXPECT_NE(log.lines()[0].text.find("no_such_picture.png"), std::string::npos);
-}
-
-TEST_F(NodeTest, LabelsKeepTheirSettings) {
-    auto label = TextLabel::create("Complete..!", "Arial Bold.ttf", 70, {0, 0}, TextHAlign::Left,
-                                   TextVAlign::Top);
-    label->setColor({255, 255, 255});
-    label->setHAlign(TextHAlign::Center);
-    label->enableOutline({255, 255, 255, 255}, 1);
-    EXPECT_EQ(label->text(), "Complete..!");
-    EXPECT_EQ(label->fontFile(), "Arial Bold.ttf");
-    EXPECT_EQ(label->fontSize(), 70);
-    EXPECT_EQ(label->dimensions(), (Size{0, 0}));
-    EXPECT_EQ(label->hAlign(), TextHAlign::Center);
-    EXPECT_EQ(label->vAlign(), TextVAlign::Top);
-    EXPECT_EQ(label->color(), (Color3B{255, 255, 255}));
-    EXPECT_TRUE(label->hasOutline());
-    EXPECT_EQ(label->outlineSize(), 1);
-    EXPECT_GT(label->contentSize().width, 0);
 }

@@ -1,13 +1,12 @@
-#include "engine/ParticleSystem.hpp"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "EngineFixture.hpp"
 #include "engine/Action.hpp"
+#include "engine/ParticleSystem.hpp"
 
 using namespace engine;
 using enginetest::EngineTest;

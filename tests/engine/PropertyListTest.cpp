@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "LogCapture.hpp"
 #include "engine/PropertyList.hpp"
+#include "support/LogCapture.hpp"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "LogCapture.hpp"
 #include "engine/SettingsStore.hpp"
+#include "support/LogCapture.hpp"
 
 namespace {
 

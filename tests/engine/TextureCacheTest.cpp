@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.hpp"
 #include "PngDecode.hpp"
 #include "engine/TextureCache.hpp"
+#include "support/LogCapture.hpp"
 
 namespace {
 

@@ -1,9 +1,7 @@
-#include "engine/Touch.hpp"
-
 #include <gtest/gtest.h>
 
 #include "EngineFixture.hpp"
-#include "engine/Menu.hpp"
+#include "engine/Touch.hpp"
 
 using namespace engine;
 using enginetest::EngineTest;
@@ -110,8 +108,13 @@ TEST_F(TouchTest, APausedListenerStaysDeafWhenItsEnabledFlagIsSet) {
 TEST_F(TouchTest, ListenersGoAwayWithTheirNode) {
     Node* n = scene->addChild(std::make_unique<Node>());
     listen(n, "n");
+    listen(n, "again");
+    ASSERT_EQ(engine.eventDispatcher().listenersFor(n).size(), 2u);
+    // Only the address is kept, to ask the dispatcher about it: the node is destroyed.
+    const Node* gone = n;
     n->removeFromParent();
     clock.step();
+    EXPECT_TRUE(engine.eventDispatcher().listenersFor(gone).empty());
     touch(TouchPhase::Began);
     EXPECT_TRUE(log.empty());
 }
@@ -129,71 +132,4 @@ TEST_F(TouchTest, FrontMostFirstInDrawingOrder) {
     touch(TouchPhase::Began);
     EXPECT_EQ(log, (std::vector<std::string>{"front:began", "middle:began", "inner:began",
                                              "back:began", "scene:began"}));
-}
-
-namespace {
-
-class MenuTest : public TouchTest {
-protected:
-    void SetUp() override {
-        TouchTest::SetUp();
-        std::vector<std::unique_ptr<ImageMenuItem>> items;
-        for (int i = 0; i < 2; ++i) {
-            std::vector<std::uint8_t> px(90 * 90 * 4, 255);
-            auto normal = Texture::fromPixels("item.png", 90, 90, px.data());
-            auto item = std::make_unique<ImageMenuItem>(
-                normal, normal, [this, i](ImageMenuItem*) { activated.push_back(i); });
-            item->setPosition(100.0f + 200.0f * static_cast<float>(i), 100);
-            items.push_back(std::move(item));
-        }
-        screen = scene->addChild(std::make_unique<Node>());
-        panel = screen->addChild(std::make_unique<Node>());
-        panel->setAnchorPoint({0, 0});
-        panel->setPosition(50, 50);
-        menu = panel->addChild(Menu::create(std::move(items)));
-        listen(screen, "screen");
-    }
-    // View point of a world point.
-    Vec2 view(float x, float y) const { return {x, 1136 - y}; }
-    Node* screen = nullptr;
-    Node* panel = nullptr;
-    Menu* menu = nullptr;
-    std::vector<int> activated;
-};
-
-}  // namespace
-
-TEST_F(MenuTest, ItemsTakeZInOrder) {
-    ASSERT_EQ(menu->children().size(), 2u);
-    EXPECT_EQ(menu->children()[0]->localZOrder(), 0);
-    EXPECT_EQ(menu->children()[1]->localZOrder(), 1);
-}
-
-TEST_F(MenuTest, ATapOnAnItemActivatesItAndIsClaimed) {
-    touch(TouchPhase::Began, view(150, 150));  // item 0 at world (150, 150)
-    EXPECT_NE(menu->selectedItem(), nullptr);
-    touch(TouchPhase::Ended, view(150, 150));
-    EXPECT_EQ(activated, std::vector<int>{0});
-    EXPECT_TRUE(log.empty()) << "the screen behind does not see a claimed touch";
-    touch(TouchPhase::Began, view(350, 150));
-    touch(TouchPhase::Ended, view(350, 150));
-    EXPECT_EQ(activated, (std::vector<int>{0, 1}));
-}
-
-TEST_F(MenuTest, MovingOffDeselectsAndNothingActivates) {
-    touch(TouchPhase::Began, view(150, 150));
-    touch(TouchPhase::Moved, view(600, 600));
-    EXPECT_EQ(menu->selectedItem(), nullptr);
-    touch(TouchPhase::Ended, view(600, 600));
-    EXPECT_TRUE(activated.empty());
-    touch(TouchPhase::Began, view(600, 600));  // not on an item: the screen gets it
-    EXPECT_EQ(log, std::vector<std::string>{"screen:began"});
-}
-
-TEST_F(MenuTest, WorksWhileTheScreensListenersArePaused) {
-    engine.eventDispatcher().pauseListeners(screen);
-    touch(TouchPhase::Began, view(150 - 45, 150 + 45));  // the item's corner counts
-    touch(TouchPhase::Ended, view(150 - 45, 150 + 45));
-    EXPECT_EQ(activated, std::vector<int>{0});
-    EXPECT_TRUE(log.empty());
 }

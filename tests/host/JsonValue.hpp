@@ -17,7 +17,7 @@ public:
     using Object = std::map<std::string, JsonValue>;
 
     JsonValue() = default;  // null
-    static std::optional<JsonValue> parse(std::string_view text);
+    [[nodiscard]] static std::optional<JsonValue> parse(std::string_view text);
 
     bool isNull() const { return std::holds_alternative<std::monostate>(value_); }
     bool isBool() const { return std::holds_alternative<bool>(value_); }

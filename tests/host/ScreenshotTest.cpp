@@ -72,8 +72,18 @@ TEST(Screenshot, LoadingScreenShowsItsPictureToTheCornersAndTheTitleAtTheCentre)
     EXPECT_TRUE(near(rgb(image, 320, 568), expected, 2));
 }
 
+// A figure of the title screen at tablet size and where it stands: its design point placed
+// uniformly, scaleMin 2048 / 1136 and shifted right by (2.4 - scaleMin) * 320 = 191.09863.
+struct TabletFigure {
+    const char* name;
+    const char* picture;
+    double x, y;
+};
+
+void PrintTo(const TabletFigure& figure, std::ostream* os) { *os << figure.name; }
+
 // The title screen at tablet size moves three figures to their own spots.
-class TabletTitleScreen : public ::testing::Test {
+class TabletTitleScreen : public ::testing::TestWithParam<TabletFigure> {
 protected:
     static constexpr float Width = 1536;
     static constexpr float Height = 2048;
@@ -94,15 +104,6 @@ protected:
         delete tree_;
         delete image;
         delete scratch;
-    }
-
-    // Uniform placement of a design point: scaleMin, shifted right to centre the design.
-    static std::pair<float, float> uniform(float x, float y) {
-        const float scaleX = Width / 640.0f;
-        const float scaleY = Height / 1136.0f;
-        const float scaleMin = scaleX < scaleY ? scaleX : scaleY;
-        const float shift = scaleX > scaleMin ? (scaleX - scaleMin) * 320 : 0;
-        return {x * scaleMin + shift, y * scaleMin};
     }
 
     // Pixels of the figure where its picture is opaque and even around the spot, and no
@@ -163,11 +164,10 @@ protected:
         EXPECT_GE(checked, 3) << picture << ": too few spots to look at";
     }
 
-    void expectAt(const std::string& picture, float designX, float designY) {
+    void expectAt(const std::string& picture, double x, double y) {
         ASSERT_NE(tree_, nullptr);
         const JsonValue* node = hosttest::findPictureNode(*tree_, picture);
         ASSERT_NE(node, nullptr) << picture;
-        const auto [x, y] = uniform(designX, designY);
         EXPECT_NEAR((*node)["x"].asNumber(), x, 0.01) << picture;
         EXPECT_NEAR((*node)["y"].asNumber(), y, 0.01) << picture;
     }
@@ -181,24 +181,22 @@ ScratchDir* TabletTitleScreen::scratch = nullptr;
 JsonValue* TabletTitleScreen::tree_ = nullptr;
 Image* TabletTitleScreen::image = nullptr;
 
-TEST_F(TabletTitleScreen, BirdStandsAndIsDrawnAtItsTabletSpot) {
-    expectAt("Splash_bird.png", 664, 909);
-    expectFigureDrawn("Splash_bird.png");
+TEST_P(TabletTitleScreen, FigureStandsAndIsDrawnAtItsSpot) {
+    expectAt(GetParam().picture, GetParam().x, GetParam().y);
+    expectFigureDrawn(GetParam().picture);
 }
 
-TEST_F(TabletTitleScreen, TigerStandsAndIsDrawnAtItsTabletSpot) {
-    expectAt("Splash_tiger.png", 654, 122);
-    expectFigureDrawn("Splash_tiger.png");
-}
-
-TEST_F(TabletTitleScreen, HouseStandsAndIsDrawnAtItsTabletSpot) {
-    expectAt("Splash_house.png", 12, 244);
-    expectFigureDrawn("Splash_house.png");
-}
-
-TEST_F(TabletTitleScreen, ParachuteKeepsItsPhoneSpot) {
-    expectAt("Splash_perashut.png", 310, 885);
-    expectFigureDrawn("Splash_perashut.png");
-}
+INSTANTIATE_TEST_SUITE_P(Figures, TabletTitleScreen,
+                         testing::Values(
+                             // Design (664, 909), (654, 122) and (12, 244): their tablet spots.
+                             TabletFigure{"Bird", "Splash_bird.png", 1388.1691, 1638.7605},
+                             TabletFigure{"Tiger", "Splash_tiger.png", 1370.1409, 219.94366},
+                             TabletFigure{"House", "Splash_house.png", 212.73244, 439.88733},
+                             // Design (310, 885), as on a phone.
+                             TabletFigure{"Parachute", "Splash_perashut.png", 749.97186,
+                                          1595.4929}),
+                         [](const testing::TestParamInfo<TabletFigure>& figure) {
+                             return std::string(figure.param.name);
+                         });
 
 }  // namespace

@@ -16,13 +16,13 @@
 #include <system_error>
 #include <vector>
 
-#include "activities/ActivityTable.hpp"
-#include "activities/PraiseCycle.hpp"
 #include "Canvas.hpp"
 #include "Particles.hpp"
 #include "Pictures.hpp"
 #include "Png.hpp"
 #include "Sounds.hpp"
+#include "activities/ActivityTable.hpp"
+#include "activities/PraiseCycle.hpp"
 
 namespace fs = std::filesystem;
 

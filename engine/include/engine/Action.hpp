@@ -209,10 +209,14 @@ inline ActionPtr repeatForever(ActionPtr inner) {
 inline ActionPtr backOut(ActionPtr inner) { return std::make_unique<BackOut>(std::move(inner)); }
 inline ActionPtr moveTo(float d, Vec2 to) { return std::make_unique<MoveTo>(d, to); }
 inline ActionPtr scaleTo(float d, float s) { return std::make_unique<ScaleTo>(d, s); }
-inline ActionPtr scaleTo(float d, float sx, float sy) { return std::make_unique<ScaleTo>(d, sx, sy); }
+inline ActionPtr scaleTo(float d, float sx, float sy) {
+    return std::make_unique<ScaleTo>(d, sx, sy);
+}
 inline ActionPtr rotateBy(float d, float degrees) { return std::make_unique<RotateBy>(d, degrees); }
 inline ActionPtr delay(float d) { return std::make_unique<Delay>(d); }
-inline ActionPtr callBack(std::function<void()> fn) { return std::make_unique<CallBack>(std::move(fn)); }
+inline ActionPtr callBack(std::function<void()> fn) {
+    return std::make_unique<CallBack>(std::move(fn));
+}
 inline ActionPtr removeSelf() { return std::make_unique<RemoveSelf>(); }
 
 }  // namespace engine

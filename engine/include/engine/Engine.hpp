@@ -66,7 +66,9 @@ public:
 
     // Host input: view pixels, origin top left.
     void handleTouches(TouchPhase phase, const std::vector<Touch>& touches);
-    Vec2 convertToWorld(Vec2 viewPoint) const { return {viewPoint.x, windowSize_.height - viewPoint.y}; }
+    Vec2 convertToWorld(Vec2 viewPoint) const {
+        return {viewPoint.x, windowSize_.height - viewPoint.y};
+    }
 
     TextureCache& textureCache() { return textures_; }
     SettingsStore& settings() { return *settings_; }
@@ -110,5 +112,22 @@ private:
     std::unique_ptr<Scene> pending_;
     std::vector<std::unique_ptr<Node>> graveyard_;
 };
+
+// The engine time at which a wait of `seconds` from now is over: a hair (a microsecond) under
+// the sum, so that frame deltas in single precision that add up to 2.9999999 end a wait of 3.
+inline double endOfWait(const Engine& engine, double seconds) {
+    return engine.time() + seconds - 1e-6;
+}
+
+// Runs frames until `seconds` of engine time have passed. `step` runs one frame and says
+// whether one ran; the run ends at the first that ran none (a stopped frame loop, an
+// application in the background), since no time passes then.
+template <class Step>
+void runFramesFor(const Engine& engine, double seconds, Step&& step) {
+    const double end = endOfWait(engine, seconds);
+    while (engine.time() < end) {
+        if (!step()) return;
+    }
+}
 
 }  // namespace engine

@@ -17,7 +17,7 @@ struct Vec3 {
 class GridNode : public Node {
 public:
     GridNode();
-    static std::unique_ptr<GridNode> create() { return std::make_unique<GridNode>(); }
+    [[nodiscard]] static std::unique_ptr<GridNode> create() { return std::make_unique<GridNode>(); }
 
     // cols x rows cells: (cols + 1) x (rows + 1) vertices, at rest on a flat grid.
     void setGrid(int cols, int rows);

@@ -17,8 +17,9 @@ public:
     using Handler = std::function<void(ImageMenuItem*)>;
     ImageMenuItem(std::shared_ptr<Texture> normal, std::shared_ptr<Texture> selected,
                   Handler handler);
-    static std::unique_ptr<ImageMenuItem> create(const std::string& normal,
-                                                 const std::string& selected, Handler handler);
+    [[nodiscard]] static std::unique_ptr<ImageMenuItem> create(const std::string& normal,
+                                                               const std::string& selected,
+                                                               Handler handler);
 
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
@@ -37,7 +38,8 @@ class Menu : public Node {
 public:
     explicit Menu(std::vector<std::unique_ptr<ImageMenuItem>> items);
     ~Menu() override;
-    static std::unique_ptr<Menu> create(std::vector<std::unique_ptr<ImageMenuItem>> items);
+    [[nodiscard]] static std::unique_ptr<Menu> create(
+        std::vector<std::unique_ptr<ImageMenuItem>> items);
 
     ImageMenuItem* selectedItem() const { return selected_; }
 

@@ -36,7 +36,7 @@ public:
     static constexpr int MaxParticles = 10000;
 
     ParticleSystem();
-    static std::unique_ptr<ParticleSystem> create(const std::string& file);
+    [[nodiscard]] static std::unique_ptr<ParticleSystem> create(const std::string& file);
 
     bool isValid() const { return valid_; }
     bool isEmitting() const { return emitting_; }

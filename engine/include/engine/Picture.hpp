@@ -13,7 +13,7 @@ namespace engine {
 class Picture : public Node {
 public:
     explicit Picture(std::shared_ptr<Texture> texture);
-    static std::unique_ptr<Picture> create(const std::string& file);
+    [[nodiscard]] static std::unique_ptr<Picture> create(const std::string& file);
 
     void setPicture(const std::string& file);
     void setTexture(std::shared_ptr<Texture> texture);

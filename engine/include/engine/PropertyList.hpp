@@ -12,8 +12,9 @@ namespace engine {
 class PropertyList {
 public:
     // nullopt with one error line naming the file when it is missing or not a plist.
-    static std::optional<PropertyList> load(const std::filesystem::path& file);
-    static std::optional<PropertyList> parse(const std::string& xml, const std::string& name);
+    [[nodiscard]] static std::optional<PropertyList> load(const std::filesystem::path& file);
+    [[nodiscard]] static std::optional<PropertyList> parse(const std::string& xml,
+                                                           const std::string& name);
 
     float number(const std::string& key, float defaultValue = 0.0f) const;
     // The number as the file gave it, before any narrowing; nullopt when absent or a string.

@@ -10,7 +10,7 @@ namespace engine {
 class Scene : public Node {
 public:
     Scene();
-    static std::unique_ptr<Scene> create() { return std::make_unique<Scene>(); }
+    [[nodiscard]] static std::unique_ptr<Scene> create() { return std::make_unique<Scene>(); }
 };
 
 // The base of every screen; anchored at its lower-left corner, window-sized.

@@ -16,10 +16,10 @@ class TextLabel : public Node {
 public:
     TextLabel(std::string text, std::string fontFile, float fontSize, Size dimensions,
               TextHAlign hAlign, TextVAlign vAlign);
-    static std::unique_ptr<TextLabel> create(std::string text, std::string fontFile,
-                                             float fontSize, Size dimensions = {},
-                                             TextHAlign hAlign = TextHAlign::Left,
-                                             TextVAlign vAlign = TextVAlign::Top);
+    [[nodiscard]] static std::unique_ptr<TextLabel> create(std::string text, std::string fontFile,
+                                                           float fontSize, Size dimensions = {},
+                                                           TextHAlign hAlign = TextHAlign::Left,
+                                                           TextVAlign vAlign = TextVAlign::Top);
 
     const std::string& text() const { return text_; }
     void setText(std::string text);

@@ -26,10 +26,10 @@ public:
     std::uint64_t id() const { return id_; }
 
     // A texture that shows nothing, for a missing picture.
-    static std::shared_ptr<Texture> makeEmpty(std::string name);
+    [[nodiscard]] static std::shared_ptr<Texture> makeEmpty(std::string name);
     // A texture over pixels already in memory (tests, generated pictures).
-    static std::shared_ptr<Texture> fromPixels(std::string name, int width, int height,
-                                               const std::uint8_t* rgba);
+    [[nodiscard]] static std::shared_ptr<Texture> fromPixels(std::string name, int width,
+                                                             int height, const std::uint8_t* rgba);
 
 protected:
     Texture(std::string name, int width, int height);

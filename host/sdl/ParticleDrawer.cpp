@@ -1,0 +1,58 @@
+#include "sdl/ParticleDrawer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ParticleSystem.hpp"
+#include "sdl/DrawGeometry.hpp"
+
+namespace host {
+
+namespace {
+
+SDL_Color vertexColor(float r, float g, float b, float a) {
+    const auto channel = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return {channel(r), channel(g), channel(b), channel(a)};
+}
+
+}  // namespace
+
+ParticleDrawer::ParticleDrawer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+void ParticleDrawer::draw(const engine::ParticleSystem& system, const engine::Affine& m,
+                          SDL_Texture* texture, float targetWidth, float targetHeight) {
+    const float scale = scaleOf(m);
+    const float opacity = static_cast<float>(system.opacity()) / 255.0f;
+    vertices_.clear();
+    indices_.clear();
+    for (const engine::Particle& p : system.particles()) {
+        const float half = p.size * 0.5f * scale;
+        if (half <= 0) continue;
+        const engine::Vec2 c = m.apply(p.position);
+        if (c.x + half < 0 || c.y + half < 0 || c.x - half > targetWidth ||
+            c.y - half > targetHeight) {
+            continue;
+        }
+        const SDL_Color color =
+            vertexColor(p.color[0], p.color[1], p.color[2], p.color[3] * opacity);
+        const int first = static_cast<int>(vertices_.size());
+        vertices_.push_back({{c.x - half, c.y - half}, color, {0, 0}});
+        vertices_.push_back({{c.x + half, c.y - half}, color, {1, 0}});
+        vertices_.push_back({{c.x - half, c.y + half}, color, {0, 1}});
+        vertices_.push_back({{c.x + half, c.y + half}, color, {1, 1}});
+        for (const int i : {0, 1, 3, 0, 3, 2}) indices_.push_back(first + i);
+    }
+    if (vertices_.empty()) return;
+    if (texture != nullptr) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(texture, 255);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
+}
+
+}  // namespace host
