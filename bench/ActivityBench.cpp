@@ -150,19 +150,50 @@ void reportFrames(benchmark::State& state, std::vector<double> frames) {
     state.counters["max_ms"] = frames.back();
 }
 
+// The change of screen whose set-up ran from `start` to now: draws its first frame and
+// waits for the pictures that frame did not draw; the whole is the iteration's time.
+class ChangeTimes {
+public:
+    void finish(Stage& stage, benchmark::State& state, Clock::time_point start) {
+        const double setUp = millisecondsSince(start);
+        stage.canvas.draw(stage.engine);
+        const double drawn = millisecondsSince(start);
+        stage.waitForEveryPicture();
+        const double total = millisecondsSince(start);
+        setUp_ += setUp;
+        draw_ += drawn - setUp;
+        undrawn_ += total - drawn;
+        totals_.push_back(total);
+        state.SetIterationTime(total / 1000.0);
+    }
+    // Means of the parts, and the spread of the whole.
+    void report(benchmark::State& state) {
+        const auto n = static_cast<double>(std::max<std::size_t>(totals_.size(), 1));
+        state.counters["setup_ms"] = setUp_ / n;
+        state.counters["draw_ms"] = draw_ / n;
+        state.counters["undrawn_ms"] = undrawn_ / n;
+        reportFrames(state, std::move(totals_));
+    }
+
+private:
+    double setUp_ = 0;
+    double draw_ = 0;
+    double undrawn_ = 0;
+    std::vector<double> totals_;
+};
+
 // Tapping card 1 of the level map, which opens the first activity 0.4 s later: the frame in
 // which that happens, timed from the start of its frame step to the end of its drawing. The
 // step empties the texture cache, runs the activity's create (its set-up, which reads its
 // pictures and posts their decodes to the pool) and puts the new scene in place of the map;
-// the drawing waits for the pixels of what it draws, and then the few pictures not drawn yet
-// (the tick frames, the other music button, the closed eye) are waited for too, so that every
-// picture of the screen is decoded. The level map is built anew before each change and drawn
-// for a few frames, untimed. Counters: the step and the drawing alone, means in ms.
+// the drawing waits for the pixels of what it draws, and then the two pictures it does not
+// draw yet (the hidden tick frame, the music button's "on" picture) are waited for too, so
+// that every picture of the set-up is decoded. The level map is built anew before each change and
+// drawn for a few frames, untimed. Counters: means of the set-up (the frame step), the drawing and
+// the wait for the pictures not drawn; the spread of the whole.
 void levelMapToActivity(benchmark::State& state) {
     Stage stage;
-    double stepTotal = 0;
-    double drawTotal = 0;
-    std::vector<double> frames;
+    ChangeTimes times;
     for (auto _ : state) {
         SceneManager::OnLevelScreen();
         stage.runDrawn(5 * Frame);
@@ -177,16 +208,11 @@ void levelMapToActivity(benchmark::State& state) {
             const auto start = Clock::now();
             stage.step();
             changed = stage.screen<PlayArea>() != nullptr;
-            const double stepped = millisecondsSince(start);
-            stage.canvas.draw(stage.engine);
-            if (!changed) continue;
-            const double drawn = millisecondsSince(start);
-            stage.waitForEveryPicture();
-            const double total = millisecondsSince(start);
-            stepTotal += stepped;
-            drawTotal += drawn - stepped;
-            frames.push_back(total);
-            state.SetIterationTime(total / 1000.0);
+            if (changed) {
+                times.finish(stage, state, start);
+            } else {
+                stage.canvas.draw(stage.engine);
+            }
         }
         if (!changed) {
             state.SkipWithError("card 1 opened no activity");
@@ -194,10 +220,7 @@ void levelMapToActivity(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(stage.canvas.pixel(540, 960));
-    const auto n = static_cast<double>(std::max<std::size_t>(frames.size(), 1));
-    state.counters["step_ms"] = stepTotal / n;
-    state.counters["draw_ms"] = drawTotal / n;
-    reportFrames(state, std::move(frames));
+    times.report(state);
 }
 BENCHMARK(levelMapToActivity)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
@@ -296,12 +319,11 @@ BENCHMARK(popupFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2
 // next activity's create) through the next frame step (the new scene takes the place of the
 // old, which goes with its whole tree) to the end of its drawing and of the decodes of
 // every picture of the new screen. Before each change the first activity is built anew and
-// played to its popup, untimed, its last half second drawn. Counters as levelMapToActivity.
+// played to its popup, untimed, its last half second drawn. Counters as levelMapToActivity,
+// the set-up here the tap and the frame step.
 void popupNextToActivity(benchmark::State& state) {
     Stage stage;
-    double stepTotal = 0;
-    double drawTotal = 0;
-    std::vector<double> frames;
+    ChangeTimes times;
     for (auto _ : state) {
         SceneManager::OnPlayArea();
         if (!playToPopup(stage, state)) break;
@@ -310,25 +332,14 @@ void popupNextToActivity(benchmark::State& state) {
         const auto start = Clock::now();
         stage.tap(*activity->nextItem);
         stage.step();
-        const double stepped = millisecondsSince(start);
-        stage.canvas.draw(stage.engine);
-        const double drawn = millisecondsSince(start);
-        stage.waitForEveryPicture();
-        const double total = millisecondsSince(start);
         if (stage.screen<Alphabets>() == nullptr) {
             state.SkipWithError("Next opened no second activity");
             break;
         }
-        stepTotal += stepped;
-        drawTotal += drawn - stepped;
-        frames.push_back(total);
-        state.SetIterationTime(total / 1000.0);
+        times.finish(stage, state, start);
     }
     benchmark::DoNotOptimize(stage.canvas.pixel(540, 960));
-    const auto n = static_cast<double>(std::max<std::size_t>(frames.size(), 1));
-    state.counters["step_ms"] = stepTotal / n;
-    state.counters["draw_ms"] = drawTotal / n;
-    reportFrames(state, std::move(frames));
+    times.report(state);
 }
 BENCHMARK(popupNextToActivity)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
