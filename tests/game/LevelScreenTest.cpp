@@ -224,13 +224,14 @@ TEST_P(LevelScreenPressTest, CardPressGoesDownTo85AndBackTo95PercentWithInputOn)
     tap(card->position());
     EXPECT_EQ(takeAudioCalls(), FrontPressSounds);
     EXPECT_TRUE(map->touchListener->isEnabled());
+    tap({320, 1});  // nothing there: the delayed card call finds no card, the map stays
 
     engine::TestClock pressClock(engine, 0.1f);  // two frames a press step
     pressClock.step(1 + 2);
     EXPECT_EQ(card->scaleX(), doubleProduct(map->scaleMin, 0.85));
     pressClock.step(2);
     EXPECT_EQ(card->scaleX(), doubleProduct(map->scaleMin, 0.95));
-    EXPECT_EQ(shownScreens.back(), "BirdScene") << "card 4, 0.4 s after the tap";
+    EXPECT_EQ(runningScreen<LevelScreen>(), map);
 }
 
 TEST_P(LevelScreenPressTest, PageButtonPressGoesDownTo75AndBackTo85Percent) {
