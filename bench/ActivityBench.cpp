@@ -4,9 +4,11 @@
 //   activityPlayFrame    a frame of play with the side-button column moving and a burst
 //   popupFrame           a frame of the completion popup over a finished board, two bursts
 //   popupNextToActivity  the popup's Next to the next activity, up to the first frame drawn
-// A change of screen is measured on the pool's eight threads (taskset -c 0-7) and on one
-// core (taskset -c 3); a frame on one core. Goals: a change within 16.7 ms on eight cores
-// and 25 ms on one, a frame under 6 ms.
+// A change of screen is measured with the decode pool on eight cores (taskset -c 0-7) and on
+// one (taskset -c 3, where the pool's eight threads share the core with the drawing); a frame
+// on one core. Goals: a change within 16.7 ms on eight cores and 25 ms on one, a frame under
+// 6 ms. The times are wall times of the measured span only (manual time); the CPU column
+// counts the untimed set-up too.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "activities/ActivityScene.hpp"
@@ -138,6 +142,29 @@ bool playToPopup(Stage& stage, benchmark::State& state) {
     return true;
 }
 
+// The bursts a benchmark started with the screen's own call, and their particles alive.
+class Bursts {
+public:
+    void start(ActivityScene& activity, engine::Vec2 point) {
+        activity.CallPartical(point, BurstFile);
+        started_.push_back(activity.particle);
+        // A burst removes itself after 3 s; its handle then reads as null.
+        std::erase_if(started_, [](const auto& burst) { return burst.get() == nullptr; });
+    }
+    std::size_t particles() const {
+        std::size_t count = 0;
+        for (const auto& burst : started_) {
+            if (const engine::ParticleSystem* system = burst.get()) {
+                count += system->particles().size();
+            }
+        }
+        return count;
+    }
+
+private:
+    std::vector<engine::NodeHandle<engine::ParticleSystem>> started_;
+};
+
 // Frame times of a run: the median, the 95th percentile and the slowest, in milliseconds.
 void reportFrames(benchmark::State& state, std::vector<double> frames) {
     if (frames.empty()) return;
@@ -228,9 +255,9 @@ BENCHMARK(levelMapToActivity)->Unit(benchmark::kMillisecond)->UseManualTime()->M
 // solved): its frame step and its drawing. Whenever the side-button column comes to rest,
 // input is on again and a tap on the settings button opens or folds it (1.2 s, 1.5 s), and
 // a burst starts at the point where a right tap puts its own, by the screen's own call: in
-// play the two cannot start together, as each turns input off until it is over, and the
-// burst lives about 1.5 s of its 3 s. So every frame has the column moving and, in most,
-// a burst of up to 60 particles. Counters: particles drawn a frame, frame-time spread.
+// play the two cannot start together, as each turns input off until it is over. A burst's
+// particles are gone about 1.5 s into its 3 s, so every frame has the column moving and
+// most have a burst of up to 60 particles. Counters: particles a frame, frame-time spread.
 void activityPlayFrame(benchmark::State& state) {
     Stage stage;
     SceneManager::OnPlayArea();
@@ -243,21 +270,20 @@ void activityPlayFrame(benchmark::State& state) {
     const engine::Vec2 burstAt =
         GetPositionMinCompass(BurstPoint, activity->scaleX, activity->scaleMin);
     stage.canvas.draw(stage.engine);
+    Bursts bursts;
     std::vector<double> frames;
     double particles = 0;
     for (auto _ : state) {
         if (activity->touchListener->isEnabled()) {
             stage.tap(*activity->settingsButton);
-            activity->CallPartical(burstAt, BurstFile);
+            bursts.start(*activity, burstAt);
         }
         const auto start = Clock::now();
         stage.stepAndDraw();
         const double ms = millisecondsSince(start);
         frames.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
-        if (const engine::ParticleSystem* burst = activity->particle.get()) {
-            particles += static_cast<double>(burst->particles().size());
-        }
+        particles += static_cast<double>(bursts.particles());
     }
     benchmark::DoNotOptimize(stage.canvas.pixel(540, 960));
     state.counters["particles"] =
@@ -271,7 +297,7 @@ BENCHMARK(activityPlayFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Mi
 // half a second after the popup came: its frame step and its drawing. Two bursts run at
 // once, by the screen's own call, at the right tap's burst point and its mirror image, and
 // start again whenever the two have no particle left (in play the last burst goes as the
-// popup comes). Counters: particles drawn a frame, frame-time spread.
+// popup comes). Counters: particles a frame, frame-time spread.
 void popupFrame(benchmark::State& state) {
     Stage stage;
     SceneManager::OnPlayArea();
@@ -281,31 +307,19 @@ void popupFrame(benchmark::State& state) {
     const engine::Vec2 points[] = {
         GetPositionMinCompass(BurstPoint, activity->scaleX, activity->scaleMin),
         GetPositionMinCompass(MirroredBurstPoint, activity->scaleX, activity->scaleMin)};
-    std::vector<engine::NodeHandle<engine::ParticleSystem>> bursts;
-    const auto particlesNow = [&bursts] {
-        std::size_t count = 0;
-        for (const auto& burst : bursts) {
-            if (const engine::ParticleSystem* system = burst.get())
-                count += system->particles().size();
-        }
-        return count;
-    };
+    Bursts bursts;
     std::vector<double> frames;
     double particles = 0;
     for (auto _ : state) {
-        if (particlesNow() == 0) {
-            bursts.clear();
-            for (const engine::Vec2 point : points) {
-                activity->CallPartical(point, BurstFile);
-                bursts.push_back(activity->particle);
-            }
+        if (bursts.particles() == 0) {
+            for (const engine::Vec2 point : points) bursts.start(*activity, point);
         }
         const auto start = Clock::now();
         stage.stepAndDraw();
         const double ms = millisecondsSince(start);
         frames.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
-        particles += static_cast<double>(particlesNow());
+        particles += static_cast<double>(bursts.particles());
     }
     benchmark::DoNotOptimize(stage.canvas.pixel(540, 960));
     state.counters["particles"] =
