@@ -12,6 +12,8 @@
 
 namespace hosttest {
 
+using tools::JsonValue;
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;

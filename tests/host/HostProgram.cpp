@@ -17,6 +17,8 @@ extern char** environ;
 
 namespace hosttest {
 
+using tools::JsonValue;
+
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::path(testing::TempDir()) / "pm-host-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "JsonValue.hpp"
+#include "common/JsonValue.hpp"
 
 namespace hosttest {
 
@@ -29,12 +29,12 @@ private:
 
 // Events of the program in the order in which it wrote them.
 struct EventList {
-    std::vector<JsonValue> events;
+    std::vector<tools::JsonValue> events;
 
     // Events named `name` ("log", "scene", ...), oldest first.
-    std::vector<JsonValue> named(const std::string& name) const;
+    std::vector<tools::JsonValue> named(const std::string& name) const;
     // The first event after index `from` that satisfies `match`, and its index.
-    std::optional<std::size_t> find(const std::function<bool(const JsonValue&)>& match,
+    std::optional<std::size_t> find(const std::function<bool(const tools::JsonValue&)>& match,
                                     std::size_t from = 0) const;
 };
 
@@ -90,8 +90,8 @@ struct Image {
 Image readPng(const std::filesystem::path& file);
 
 // The node of a tree event whose picture is `name`, first in drawing order; null if none.
-const JsonValue* findPictureNode(const JsonValue& node, const std::string& name);
+const tools::JsonValue* findPictureNode(const tools::JsonValue& node, const std::string& name);
 // Every node of the tree in drawing order.
-void flattenTree(const JsonValue& node, std::vector<const JsonValue*>& out);
+void flattenTree(const tools::JsonValue& node, std::vector<const tools::JsonValue*>& out);
 
 }  // namespace hosttest

@@ -14,9 +14,9 @@
 
 namespace {
 
-using hosttest::JsonValue;
 using hosttest::ProgramRun;
 using hosttest::ScratchDir;
+using tools::JsonValue;
 
 constexpr double Frame = 1.0 / 60.0;
 

@@ -10,8 +10,8 @@
 namespace {
 
 using hosttest::Image;
-using hosttest::JsonValue;
 using hosttest::ScratchDir;
+using tools::JsonValue;
 
 struct Rgb {
     int r, g, b;
