@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,19 +43,6 @@ struct ProgramRun : EventList {
     // events: the lines of out that are JSON objects
     std::vector<std::string> badLines;  // the lines of out that are not
 };
-
-// A started child process and this side's ends of pipes on its standard streams.
-struct ChildProcess {
-    pid_t pid = -1;
-    int in = -1;   // its standard input
-    int out = -1;  // its standard output
-    int err = -1;  // its standard error
-};
-
-// Starts a program with pipes on its standard streams; throws when it cannot be started.
-// `environment` entries ("NAME=value") are added to the test's own.
-ChildProcess spawnWithPipes(const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment = {});
 
 // Runs a program with `input` on its standard input (then closed) and collects its output.
 // `environment` entries ("NAME=value") are added to the test's own.
