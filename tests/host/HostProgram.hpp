@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -59,20 +58,6 @@ std::vector<std::string> headlessArguments(const ScratchDir& scratch,
 
 std::string pictureMatchPath();
 std::filesystem::path assetDir();
-
-// An RGBA picture read back from a PNG file; empty when it cannot be read.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-
-    bool isEmpty() const { return width == 0; }
-    struct Pixel {
-        int r, g, b, a;
-    };
-    Pixel at(int x, int y) const;
-};
-Image readPng(const std::filesystem::path& file);
 
 // The node of a tree event whose picture is `name`, first in drawing order; null if none.
 const tools::JsonValue* findPictureNode(const tools::JsonValue& node, const std::string& name);
