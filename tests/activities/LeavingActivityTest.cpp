@@ -21,10 +21,9 @@ using engine::ImageMenuItem;
 using engine::Vec2;
 using gametest::ActivityTest;
 using gametest::EventRecorder;
+using gametest::framesAfterTap;
 using gametest::framesFor;
 using Events = std::vector<std::string>;
-
-int framesAfterTap(float seconds) { return 1 + framesFor(seconds); }
 
 // The level chain.
 const std::array<const char*, 18> ClassNames{

@@ -23,6 +23,12 @@ ActivityScene* ActivityTest::openAndStart(int level) {
     return screen;
 }
 
+ActivityScene* ActivityTest::openAndStartScripted(int level) {
+    PosRandom = 1;
+    scriptRandom({0, 1, 2, 3, 4, 5, 6, 7});
+    return openAndStart(level);
+}
+
 void ActivityTest::runUntil(double seconds) { clock.runFor(seconds - playTime()); }
 
 engine::Vec2 ActivityTest::centreOf(const engine::Node& node) {

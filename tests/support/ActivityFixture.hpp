@@ -39,6 +39,9 @@ protected:
     ActivityScene* open(int level);
     // Opens the activity and runs its intro to the end of the first grow-in: input is on.
     ActivityScene* openAndStart(int level);
+    // openAndStart with PosRandom 1 and the random source scripted 0, 1, ... 7: the board and
+    // the draws that the tests of the side column and the popup are written against.
+    ActivityScene* openAndStartScripted(int level);
 
     // Runs frames until `seconds` have passed since the activity's start of play.
     void runUntil(double seconds);
