@@ -165,15 +165,7 @@ TEST_F(LeavingTest, ResetBuildsAFreshScreenOnTheNextLayout) {
     EXPECT_EQ(fresh->praiseIndex, 10);
     EXPECT_EQ(fresh->targetNumber, 0);
     EXPECT_EQ(fresh->menuOpen, 0);
-    EXPECT_EQ(fresh->popupShade, nullptr);
-    EXPECT_EQ(fresh->popupCircle, nullptr);
-    EXPECT_EQ(fresh->popupPanel, nullptr);
-    EXPECT_EQ(fresh->popupLabel, nullptr);
-    EXPECT_EQ(fresh->popupMenu, nullptr);
-    EXPECT_EQ(fresh->homeItem, nullptr);
-    EXPECT_EQ(fresh->resetItem, nullptr);
-    EXPECT_EQ(fresh->nextItem, nullptr);
-    EXPECT_FALSE(fresh->particle);
+    expectNoPopup(*fresh);
     EXPECT_FALSE(fresh->touchListener->isPaused());
     EXPECT_EQ(PosRandom, 7);
 

@@ -61,4 +61,16 @@ void ActivityTest::playToPopup(ActivityScene& screen) {
     ASSERT_NE(screen.popupMenu, nullptr);
 }
 
+void ActivityTest::expectNoPopup(const ActivityScene& screen) {
+    EXPECT_EQ(screen.popupShade, nullptr);
+    EXPECT_EQ(screen.popupCircle, nullptr);
+    EXPECT_EQ(screen.popupPanel, nullptr);
+    EXPECT_EQ(screen.popupLabel, nullptr);
+    EXPECT_EQ(screen.popupMenu, nullptr);
+    EXPECT_EQ(screen.homeItem, nullptr);
+    EXPECT_EQ(screen.resetItem, nullptr);
+    EXPECT_EQ(screen.nextItem, nullptr);
+    EXPECT_FALSE(screen.particle);
+}
+
 }  // namespace gametest

@@ -61,6 +61,9 @@ protected:
 
     // Plays the whole level with right taps and waits for the completion popup.
     void playToPopup(ActivityScene& screen);
+    // No member of the completion popup is set, and no particle burst: a screen before its
+    // level end.
+    static void expectNoPopup(const ActivityScene& screen);
 
     std::optional<platform::ScriptedRandom> random;
     double playStart = 0.0;
