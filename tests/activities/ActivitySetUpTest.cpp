@@ -169,15 +169,7 @@ TEST_F(ActivityTest, StartsPlayFromZeroWithInputOffAndTheStartQueued) {
     EXPECT_EQ(screen->menuOpen, 0);
     EXPECT_EQ(screen->menuOrigin, (IntPoint{595, 1093}));
     EXPECT_EQ(screen->menuStep, (IntPoint{0, -100}));
-    EXPECT_EQ(screen->popupShade, nullptr);
-    EXPECT_EQ(screen->popupCircle, nullptr);
-    EXPECT_EQ(screen->popupPanel, nullptr);
-    EXPECT_EQ(screen->popupLabel, nullptr);
-    EXPECT_EQ(screen->popupMenu, nullptr);
-    EXPECT_EQ(screen->homeItem, nullptr);
-    EXPECT_EQ(screen->resetItem, nullptr);
-    EXPECT_EQ(screen->nextItem, nullptr);
-    EXPECT_FALSE(screen->particle);
+    expectNoPopup(*screen);
 
     ASSERT_NE(screen->touchListener, nullptr);
     EXPECT_FALSE(screen->touchListener->isEnabled());

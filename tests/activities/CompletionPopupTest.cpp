@@ -16,9 +16,8 @@ using engine::AudioCall;
 using engine::Size;
 using engine::Vec2;
 using gametest::ActivityTest;
+using gametest::framesAfterTap;
 using gametest::framesFor;
-
-int framesAfterTap(float seconds) { return 1 + framesFor(seconds); }
 
 const AudioCall Cheer = gametest::effect("cheer_star.mp3");
 
@@ -26,11 +25,7 @@ class PopupTest : public ActivityTest {
 protected:
     explicit PopupTest(Size window = {640, 1136}) : ActivityTest(window) {}
 
-    ActivityScene* start(int level = 1) {
-        PosRandom = 1;
-        scriptRandom({0, 1, 2, 3, 4, 5, 6, 7});
-        return openAndStart(level);
-    }
+    ActivityScene* start(int level = 1) { return openAndStartScripted(level); }
 
     // Seven right taps, each followed by its feedback and the next target's grow-in (whose
     // end would switch input on during the next feedback), then the eighth tap.

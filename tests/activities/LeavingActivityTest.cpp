@@ -21,10 +21,9 @@ using engine::ImageMenuItem;
 using engine::Vec2;
 using gametest::ActivityTest;
 using gametest::EventRecorder;
+using gametest::framesAfterTap;
 using gametest::framesFor;
 using Events = std::vector<std::string>;
-
-int framesAfterTap(float seconds) { return 1 + framesFor(seconds); }
 
 // The level chain.
 const std::array<const char*, 18> ClassNames{
@@ -166,15 +165,7 @@ TEST_F(LeavingTest, ResetBuildsAFreshScreenOnTheNextLayout) {
     EXPECT_EQ(fresh->praiseIndex, 10);
     EXPECT_EQ(fresh->targetNumber, 0);
     EXPECT_EQ(fresh->menuOpen, 0);
-    EXPECT_EQ(fresh->popupShade, nullptr);
-    EXPECT_EQ(fresh->popupCircle, nullptr);
-    EXPECT_EQ(fresh->popupPanel, nullptr);
-    EXPECT_EQ(fresh->popupLabel, nullptr);
-    EXPECT_EQ(fresh->popupMenu, nullptr);
-    EXPECT_EQ(fresh->homeItem, nullptr);
-    EXPECT_EQ(fresh->resetItem, nullptr);
-    EXPECT_EQ(fresh->nextItem, nullptr);
-    EXPECT_FALSE(fresh->particle);
+    expectNoPopup(*fresh);
     EXPECT_FALSE(fresh->touchListener->isPaused());
     EXPECT_EQ(PosRandom, 7);
 

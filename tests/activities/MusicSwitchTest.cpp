@@ -16,13 +16,14 @@
 #include "screens/MainMenu.hpp"
 #include "support/ActivityFixture.hpp"
 #include "support/EventRecorder.hpp"
+#include "support/RecordedActivityTest.hpp"
 
 namespace {
 
 using engine::AudioCall;
-using gametest::ActivityTest;
-using gametest::EventRecorder;
+using gametest::framesAfterTap;
 using gametest::framesFor;
+using gametest::RecordedActivityTest;
 using Events = std::vector<std::string>;
 
 const std::string OnPicture = "BT_On_Music.png";
@@ -31,15 +32,12 @@ const AudioCall PlayMainSound{AudioCall::Op::PlayMusic, "MainSound.mp3", true};
 const AudioCall PauseMusic{AudioCall::Op::PauseMusic, {}};
 const AudioCall ResumeMusic{AudioCall::Op::ResumeMusic, {}};
 
-int framesAfterTap(float seconds) { return 1 + framesFor(seconds); }
-
-class MusicSwitchTest : public ActivityTest {
+class MusicSwitchTest : public RecordedActivityTest {
 protected:
     MusicSwitchTest() : settingsFile(settingsFolder.path() / "settings") {}
 
     void SetUp() override {
-        ActivityTest::SetUp();
-        recorder = &EventRecorder::install(engine);
+        RecordedActivityTest::SetUp();
         engine.setSettingsStore(std::make_unique<engine::SettingsStore>(settingsFile));
         recorder->watchSettings(engine.settings());
     }
@@ -55,22 +53,6 @@ protected:
         return engine::SettingsStore(settingsFile).getBool("SoundOn", false);
     }
 
-    ActivityScene* start(int level = 1) {
-        PosRandom = 1;
-        scriptRandom({0, 1, 2, 3, 4, 5, 6, 7});
-        ActivityScene* screen = openAndStart(level);
-        recorder->takeEvents();
-        return screen;
-    }
-
-    void openColumn(ActivityScene& screen) {
-        tapNode(*screen.settingsButton);
-        clock.step(framesAfterTap(1.2f));
-        ASSERT_EQ(screen.menuOpen, 1);
-        recorder->takeEvents();
-        takeAudioCalls();
-    }
-
     // Opens the column, presses the music switch and waits until the column has folded.
     void switchMusic(ActivityScene& screen) {
         openColumn(screen);
@@ -81,7 +63,6 @@ protected:
 
     gametest::TempFolder settingsFolder;
     std::filesystem::path settingsFile;
-    EventRecorder* recorder = nullptr;
 };
 
 struct ResumeCase {

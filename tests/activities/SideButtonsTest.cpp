@@ -9,44 +9,30 @@
 #include "screens/LevelScreen.hpp"
 #include "support/ActivityFixture.hpp"
 #include "support/EventRecorder.hpp"
+#include "support/RecordedActivityTest.hpp"
 
 namespace {
 
 using engine::Picture;
 using engine::Size;
 using engine::Vec2;
-using gametest::ActivityTest;
-using gametest::EventRecorder;
-using gametest::framesFor;
+using gametest::framesAfterTap;
+using gametest::RecordedActivityTest;
 using Events = std::vector<std::string>;
 
-int framesAfterTap(float seconds) { return 1 + framesFor(seconds); }
-
-class SideButtonTest : public ActivityTest {
+class SideButtonTest : public RecordedActivityTest {
 protected:
     void SetUp() override {
-        ActivityTest::SetUp();
-        recorder = &EventRecorder::install(engine);
+        RecordedActivityTest::SetUp();
         // As the launch leaves them.
         engine.settings().setBool("SoundOn", true);
         audio().playMusic("MainSound.mp3", true);
     }
 
-    ActivityScene* start(int level = 1) {
-        PosRandom = 1;
-        scriptRandom({0, 1, 2, 3, 4, 5, 6, 7});
-        ActivityScene* screen = openAndStart(level);
-        recorder->takeEvents();
-        return screen;
-    }
-
+    // Opens the column as the base does; once it is at rest input is on again.
     void openColumn(ActivityScene& screen) {
-        tapNode(*screen.settingsButton);
-        clock.step(framesAfterTap(1.2f));
-        ASSERT_EQ(screen.menuOpen, 1);
+        RecordedActivityTest::openColumn(screen);
         ASSERT_TRUE(screen.touchListener->isEnabled());
-        recorder->takeEvents();
-        takeAudioCalls();
     }
 
     void foldColumn(ActivityScene& screen) {
@@ -66,8 +52,6 @@ protected:
             }
         }
     }
-
-    EventRecorder* recorder = nullptr;
 };
 
 struct ActionCase {

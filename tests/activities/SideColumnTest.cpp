@@ -15,6 +15,7 @@ using engine::Picture;
 using engine::Size;
 using engine::Vec2;
 using gametest::ActivityTest;
+using gametest::framesAfterTap;
 using gametest::framesFor;
 
 // Spot n of the column at (595, 1093 - 100 n).
@@ -29,10 +30,6 @@ const std::array<Vec2, 5> PhoneSpots{{{669.375f, 1231.54932f},
                                       {669.375f, 893.521179f},
                                       {669.375f, 780.845093f}}};
 
-// Frames after a tap until a run of `seconds` started by it has ended: the run's first step
-// is the frame after the tap and takes no time.
-int framesAfterTap(float seconds) { return 1 + framesFor(seconds); }
-
 // The spot of back, music, like and share at each 0.3 s step after the call.
 using StepSpots = std::vector<std::array<int, 4>>;
 const StepSpots OpeningSteps{{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 2, 2, 2}, {1, 2, 3, 3}, {1, 2, 3, 4}};
@@ -45,11 +42,7 @@ class ColumnTest : public ActivityTest {
 protected:
     explicit ColumnTest(Size window = {640, 1136}) : ActivityTest(window) {}
 
-    ActivityScene* start() {
-        PosRandom = 1;
-        scriptRandom({0, 1, 2, 3, 4, 5, 6, 7});
-        return openAndStart(1);
-    }
+    ActivityScene* start() { return openAndStartScripted(1); }
 
     // The side buttons in the order of the spots they take while the column is open.
     static std::array<Picture*, 4> sideButtons(const ActivityScene& screen) {

@@ -16,9 +16,9 @@
 namespace {
 
 using hosttest::HeadlessSession;
-using hosttest::JsonValue;
 using hosttest::Reply;
 using hosttest::ScratchDir;
+using tools::JsonValue;
 
 struct Activity {
     const char* className;   // what the scene event and the tree call the screen

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "HostProgram.hpp"
+#include "support/Image.hpp"
 
 namespace {
 
-using hosttest::Image;
 using hosttest::ProgramRun;
 using hosttest::ScratchDir;
+using testsupport::Image;
 
 // A picture the demo named in a note, where it showed in view pixels.
 struct Noted {
@@ -85,7 +86,7 @@ protected:
     }
 
     static Image shot(const std::string& name) {
-        return hosttest::readPng(*scratch_ / "shots" / name);
+        return testsupport::readPng(*scratch_ / "shots" / name);
     }
 
     static inline ScratchDir* scratch_ = nullptr;

@@ -10,7 +10,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/PipedChild.hpp"
+
 namespace hosttest {
+
+using tools::JsonValue;
 
 namespace {
 
@@ -67,7 +71,7 @@ bool writeAll(int fd, const std::string& text) {
 HeadlessSession::HeadlessSession(const ScratchDir& scratch, const std::vector<std::string>& options,
                                  std::chrono::milliseconds timeout)
     : timeout_(timeout), windowHeight_(windowHeightOf(options)) {
-    const ChildProcess child = spawnWithPipes(headlessArguments(scratch, options));
+    const tools::PipedChild child = tools::spawnWithPipes(headlessArguments(scratch, options));
     pid_ = child.pid;
     in_ = child.in;
     out_ = child.out;

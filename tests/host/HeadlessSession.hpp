@@ -41,16 +41,17 @@ public:
     Reply send(const std::string& line);
     // The `tree` event (its "scene" is the running scene, null before the first frame); null
     // when none came.
-    JsonValue tree();
+    tools::JsonValue tree();
     // The tree event whose scene satisfies `isReady`, looked at now and after each `wait`
     // of `stepSeconds` until `seconds` of engine time have passed; none if it never did.
-    std::optional<JsonValue> awaitTree(const std::function<bool(const JsonValue& scene)>& isReady,
-                                       double seconds, double stepSeconds = 0.1);
+    std::optional<tools::JsonValue> awaitTree(
+        const std::function<bool(const tools::JsonValue& scene)>& isReady, double seconds,
+        double stepSeconds = 0.1);
     // Runs single frames until a `scene` event names `screen`, at most `maxFrames` of them;
     // that event, or none.
-    std::optional<JsonValue> awaitScene(const std::string& screen, int maxFrames = 120);
+    std::optional<tools::JsonValue> awaitScene(const std::string& screen, int maxFrames = 120);
     // A tap on the centre of a tree node's world box.
-    Reply tap(const JsonValue& node);
+    Reply tap(const tools::JsonValue& node);
 
     // Closes the program's input, which ends it as `quit` does, and reads the rest of its
     // output. The exit code; -1 when it did not end normally or in time (it is then killed).

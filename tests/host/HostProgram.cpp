@@ -2,20 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
-extern char** environ;
+#include "common/PipedChild.hpp"
 
 namespace hosttest {
+
+using tools::JsonValue;
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::path(testing::TempDir()) / "pm-host-XXXXXX").string();
@@ -44,46 +43,9 @@ std::optional<std::size_t> EventList::find(const std::function<bool(const JsonVa
     return std::nullopt;
 }
 
-ChildProcess spawnWithPipes(const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment) {
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-        ::pipe2(err, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    if (spawned != 0) {
-        ::close(in[1]);
-        ::close(out[0]);
-        ::close(err[0]);
-        throw std::runtime_error("cannot start " + arguments.front() + ": " +
-                                 std::strerror(spawned));
-    }
-    return {pid, in[1], out[0], err[0]};
-}
-
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& input,
                       const std::vector<std::string>& environment) {
-    const ChildProcess child = spawnWithPipes(arguments, environment);
+    const tools::PipedChild child = tools::spawnWithPipes(arguments, {environment});
 
     ProgramRun run;
     // Feed the input while draining both outputs, so that no pipe fills up and stalls.
@@ -167,27 +129,6 @@ std::vector<std::string> headlessArguments(const ScratchDir& scratch,
 ProgramRun runHeadless(const ScratchDir& scratch, const std::string& script,
                        const std::vector<std::string>& options) {
     return runProgram(headlessArguments(scratch, options), script);
-}
-
-Image::Pixel Image::at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-}
-
-Image readPng(const std::filesystem::path& file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Image result;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return result;
-    image.format = PNG_FORMAT_RGBA;
-    result.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    result.width = static_cast<int>(image.width);
-    result.height = static_cast<int>(image.height);
-    return result;
 }
 
 const JsonValue* findPictureNode(const JsonValue& node, const std::string& name) {

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "JsonValue.hpp"
+#include "common/JsonValue.hpp"
 
 namespace hosttest {
 
@@ -29,12 +26,12 @@ private:
 
 // Events of the program in the order in which it wrote them.
 struct EventList {
-    std::vector<JsonValue> events;
+    std::vector<tools::JsonValue> events;
 
     // Events named `name` ("log", "scene", ...), oldest first.
-    std::vector<JsonValue> named(const std::string& name) const;
+    std::vector<tools::JsonValue> named(const std::string& name) const;
     // The first event after index `from` that satisfies `match`, and its index.
-    std::optional<std::size_t> find(const std::function<bool(const JsonValue&)>& match,
+    std::optional<std::size_t> find(const std::function<bool(const tools::JsonValue&)>& match,
                                     std::size_t from = 0) const;
 };
 
@@ -45,19 +42,6 @@ struct ProgramRun : EventList {
     // events: the lines of out that are JSON objects
     std::vector<std::string> badLines;  // the lines of out that are not
 };
-
-// A started child process and this side's ends of pipes on its standard streams.
-struct ChildProcess {
-    pid_t pid = -1;
-    int in = -1;   // its standard input
-    int out = -1;  // its standard output
-    int err = -1;  // its standard error
-};
-
-// Starts a program with pipes on its standard streams; throws when it cannot be started.
-// `environment` entries ("NAME=value") are added to the test's own.
-ChildProcess spawnWithPipes(const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment = {});
 
 // Runs a program with `input` on its standard input (then closed) and collects its output.
 // `environment` entries ("NAME=value") are added to the test's own.
@@ -75,23 +59,9 @@ std::vector<std::string> headlessArguments(const ScratchDir& scratch,
 std::string pictureMatchPath();
 std::filesystem::path assetDir();
 
-// An RGBA picture read back from a PNG file; empty when it cannot be read.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-
-    bool isEmpty() const { return width == 0; }
-    struct Pixel {
-        int r, g, b, a;
-    };
-    Pixel at(int x, int y) const;
-};
-Image readPng(const std::filesystem::path& file);
-
 // The node of a tree event whose picture is `name`, first in drawing order; null if none.
-const JsonValue* findPictureNode(const JsonValue& node, const std::string& name);
+const tools::JsonValue* findPictureNode(const tools::JsonValue& node, const std::string& name);
 // Every node of the tree in drawing order.
-void flattenTree(const JsonValue& node, std::vector<const JsonValue*>& out);
+void flattenTree(const tools::JsonValue& node, std::vector<const tools::JsonValue*>& out);
 
 }  // namespace hosttest

@@ -11,12 +11,13 @@
 #include "HeadlessSession.hpp"
 #include "HostProgram.hpp"
 #include "desktop/Command.hpp"
+#include "support/Image.hpp"
 
 namespace {
 
-using hosttest::JsonValue;
 using hosttest::ProgramRun;
 using hosttest::ScratchDir;
+using tools::JsonValue;
 
 constexpr double Frame = 1.0 / 60.0;
 
@@ -346,7 +347,7 @@ TEST(HostProgram, ScreenshotIntoMissingFolderIsAnErrorAndTheProgramGoesOn) {
     EXPECT_NE(run.events[*error].text("message").find(missing.string()), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
     EXPECT_EQ(run.named("done").size(), 5u);
-    EXPECT_EQ(hosttest::readPng(good).width, 640);
+    EXPECT_EQ(testsupport::readPng(good).width, 640);
     EXPECT_EQ(run.events.back().text("command"), "quit");
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "JsonValue.hpp"
+#include "common/JsonValue.hpp"
 #include "desktop/JsonWriter.hpp"
 
 namespace {
@@ -36,7 +36,7 @@ TEST(JsonWriter, EscapesWhatJsonMust) {
         JsonWriter json;
         json.value(c.text);
         EXPECT_EQ(json.str(), c.json);
-        EXPECT_TRUE(hosttest::JsonValue::parse(json.str())) << json.str();
+        EXPECT_TRUE(tools::JsonValue::parse(json.str())) << json.str();
     }
 }
 

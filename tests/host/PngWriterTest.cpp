@@ -9,6 +9,7 @@
 
 #include "HostProgram.hpp"
 #include "sdl/PngWriter.hpp"
+#include "support/Image.hpp"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(PngWriter, LinkWhereTheTemporaryWouldGoIsNotWrittenThrough) {
     EXPECT_TRUE(readFile(scratch / "victim") == "keep") << "written through the link";
     EXPECT_TRUE(std::filesystem::is_symlink(planted));
     EXPECT_FALSE(std::filesystem::is_symlink(shot));
-    const hosttest::Image image = hosttest::readPng(shot);
+    const testsupport::Image image = testsupport::readPng(shot);
     ASSERT_EQ(image.width, 2);
     EXPECT_EQ(image.at(0, 1).b, 255);
     EXPECT_EQ(entries(scratch.path()), 3);  // victim, the link, the shot: no temporary left

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "HostProgram.hpp"
+#include "support/Image.hpp"
 
 namespace {
 
-using hosttest::Image;
-using hosttest::JsonValue;
 using hosttest::ScratchDir;
+using testsupport::Image;
+using tools::JsonValue;
 
 struct Rgb {
     int r, g, b;
@@ -43,7 +44,7 @@ Rgb over(Image::Pixel top, Rgb below) {
     return {mix(top.r, below.r), mix(top.g, below.g), mix(top.b, below.b)};
 }
 
-Image asset(const std::string& name) { return hosttest::readPng(hosttest::assetDir() / name); }
+Image asset(const std::string& name) { return testsupport::readPng(hosttest::assetDir() / name); }
 
 TEST(Screenshot, LoadingScreenShowsItsPictureToTheCornersAndTheTitleAtTheCentre) {
     ScratchDir scratch;
@@ -51,7 +52,7 @@ TEST(Screenshot, LoadingScreenShowsItsPictureToTheCornersAndTheTitleAtTheCentre)
     const auto run =
         hosttest::runHeadless(scratch, "frames 1\nscreenshot " + shot.string() + "\nquit\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const Image image = hosttest::readPng(shot);
+    const Image image = testsupport::readPng(shot);
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 1136);
     const Image background = asset("lodding_screen.png");
@@ -98,7 +99,7 @@ protected:
                 run.find([](const JsonValue& e) { return e.text("event") == "tree"; })) {
             tree_ = new JsonValue(run.events[*tree]["scene"]);
         }
-        image = new Image(hosttest::readPng(shot));
+        image = new Image(testsupport::readPng(shot));
     }
     static void TearDownTestSuite() {
         delete tree_;

@@ -17,6 +17,7 @@
 #include "sdl/OffscreenCanvas.hpp"
 #include "sdl/SdlDrawer.hpp"
 #include "sdl/TextRenderer.hpp"
+#include "support/Image.hpp"
 
 namespace {
 
@@ -456,7 +457,7 @@ TEST_F(DrawerTest, ScreenshotHoldsTheDrawnPixels) {
     canvas.draw(engine);
     std::string error;
     ASSERT_TRUE(canvas.writePng(scratch / "shot.png", error)) << error;
-    const hosttest::Image image = hosttest::readPng(scratch / "shot.png");
+    const testsupport::Image image = testsupport::readPng(scratch / "shot.png");
     ASSERT_EQ(image.width, Size);
     ASSERT_EQ(image.height, Size);
     for (int y = 0; y < Size; ++y) {
@@ -489,7 +490,7 @@ TEST_F(DrawerTest, ScreenshotReplacesAnOldFileWhole) {
     std::string error;
     ASSERT_TRUE(canvas.writePng(scratch / "shot.png", error)) << error;
     EXPECT_LT(std::filesystem::file_size(scratch / "shot.png"), 100 * 1024u);
-    EXPECT_EQ(hosttest::readPng(scratch / "shot.png").at(0, 0).r, 255);
+    EXPECT_EQ(testsupport::readPng(scratch / "shot.png").at(0, 0).r, 255);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
                             std::filesystem::directory_iterator{}),
               1);  // no temporary left beside it

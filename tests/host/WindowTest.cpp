@@ -16,17 +16,23 @@ bool haveXvfbRun() {
     return false;
 }
 
+// picture-match at 640 x 1136 on a 720 x 1200 virtual display, without sound, running
+// `script` from a file in `scratch`.
+hosttest::ProgramRun runInWindow(const hosttest::ScratchDir& scratch, const std::string& script) {
+    std::ofstream(scratch / "script") << script;
+    return hosttest::runProgram(
+        {"xvfb-run", "-a", "-s", "-screen 0 720x1200x24", hosttest::pictureMatchPath(), "--window",
+         "640x1136", "--assets", hosttest::assetDir().string(), "--settings",
+         (scratch / "settings").string(), "--script", (scratch / "script").string()},
+        "", {"SDL_AUDIODRIVER=dummy"});
+}
+
 TEST(Window, ClickOnPlayAtItsPlaceOpensTheLevelMap) {
     if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (Debian's xvfb)";
     hosttest::ScratchDir scratch;
     // Play stands at design (320, 402); at 640 x 1136 that is view (320, 1136 - 402). The
     // click goes through SDL's event queue as a real mouse click does.
-    std::ofstream(scratch / "script") << "wait 3\ntap 320 734\nwait 1\nquit\n";
-    const auto run = hosttest::runProgram(
-        {"xvfb-run", "-a", "-s", "-screen 0 720x1200x24", hosttest::pictureMatchPath(), "--window",
-         "640x1136", "--assets", hosttest::assetDir().string(), "--settings",
-         (scratch / "settings").string(), "--script", (scratch / "script").string()},
-        "", {"SDL_AUDIODRIVER=dummy"});
+    const auto run = runInWindow(scratch, "wait 3\ntap 320 734\nwait 1\nquit\n");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const auto loading = run.out.find("scene: LoadingScreen");
     const auto title = run.out.find("scene: MainMenu");
@@ -45,12 +51,7 @@ TEST(Window, ClickOnPlayAtItsPlaceOpensTheLevelMap) {
 TEST(Window, ScriptWhoseLastLineIsIncompleteReportsItAndDoesNotRunIt) {
     if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (Debian's xvfb)";
     hosttest::ScratchDir scratch;
-    std::ofstream(scratch / "script") << "frames 1\nquit\ntap 320 7";
-    const auto run = hosttest::runProgram(
-        {"xvfb-run", "-a", "-s", "-screen 0 720x1200x24", hosttest::pictureMatchPath(), "--window",
-         "640x1136", "--assets", hosttest::assetDir().string(), "--settings",
-         (scratch / "settings").string(), "--script", (scratch / "script").string()},
-        "", {"SDL_AUDIODRIVER=dummy"});
+    const auto run = runInWindow(scratch, "frames 1\nquit\ntap 320 7");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.err.find("error: incomplete last line \"tap 320 7\""), std::string::npos)
         << run.err;

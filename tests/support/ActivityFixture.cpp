@@ -23,6 +23,12 @@ ActivityScene* ActivityTest::openAndStart(int level) {
     return screen;
 }
 
+ActivityScene* ActivityTest::openAndStartScripted(int level) {
+    PosRandom = 1;
+    scriptRandom({0, 1, 2, 3, 4, 5, 6, 7});
+    return openAndStart(level);
+}
+
 void ActivityTest::runUntil(double seconds) { clock.runFor(seconds - playTime()); }
 
 engine::Vec2 ActivityTest::centreOf(const engine::Node& node) {
@@ -53,6 +59,18 @@ void ActivityTest::playToPopup(ActivityScene& screen) {
     ASSERT_EQ(screen.matchedCount, SlotCount);
     clock.step(framesFor(2.0f) + 1);
     ASSERT_NE(screen.popupMenu, nullptr);
+}
+
+void ActivityTest::expectNoPopup(const ActivityScene& screen) {
+    EXPECT_EQ(screen.popupShade, nullptr);
+    EXPECT_EQ(screen.popupCircle, nullptr);
+    EXPECT_EQ(screen.popupPanel, nullptr);
+    EXPECT_EQ(screen.popupLabel, nullptr);
+    EXPECT_EQ(screen.popupMenu, nullptr);
+    EXPECT_EQ(screen.homeItem, nullptr);
+    EXPECT_EQ(screen.resetItem, nullptr);
+    EXPECT_EQ(screen.nextItem, nullptr);
+    EXPECT_FALSE(screen.particle);
 }
 
 }  // namespace gametest

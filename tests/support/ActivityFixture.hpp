@@ -39,6 +39,9 @@ protected:
     ActivityScene* open(int level);
     // Opens the activity and runs its intro to the end of the first grow-in: input is on.
     ActivityScene* openAndStart(int level);
+    // openAndStart with PosRandom 1 and the random source scripted 0, 1, ... 7: the board and
+    // the draws that the tests of the side column and the popup are written against.
+    ActivityScene* openAndStartScripted(int level);
 
     // Runs frames until `seconds` have passed since the activity's start of play.
     void runUntil(double seconds);
@@ -58,6 +61,9 @@ protected:
 
     // Plays the whole level with right taps and waits for the completion popup.
     void playToPopup(ActivityScene& screen);
+    // No member of the completion popup is set, and no particle burst: a screen before its
+    // level end.
+    static void expectNoPopup(const ActivityScene& screen);
 
     std::optional<platform::ScriptedRandom> random;
     double playStart = 0.0;

@@ -61,6 +61,9 @@ inline constexpr float FrameSeconds = 1.0f / 64.0f;
 // Frames of the test clock, after a timer starts counting or after an action's first step
 // (which takes no time), until `seconds` of engine time have passed.
 int framesFor(float seconds);
+// Frames after a tap until a run of `seconds` started by it has ended: the run's first step
+// is the frame after the tap and takes no time.
+inline int framesAfterTap(float seconds) { return 1 + framesFor(seconds); }
 
 // A product formed in single precision, for comparing with the double-precision form.
 inline float floatProduct(float scale, float factor) { return scale * factor; }

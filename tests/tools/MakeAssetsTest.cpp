@@ -1,7 +1,6 @@
 // The asset tool against the asset directory that the build made with it. The tool's own
 // --list is the one list of file names.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -19,10 +18,14 @@
 #include "activities/ActivityTable.hpp"
 #include "activities/PraiseCycle.hpp"
 #include "activities/SlotLayouts.hpp"
+#include "support/Image.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::Image;
+using testsupport::readPng;
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
@@ -60,31 +63,9 @@ PictureSize pngSize(const fs::path& file) {
     return {bigEndian32(bytes, 16), bigEndian32(bytes, 20)};
 }
 
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-Pixels readPng(const fs::path& file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Pixels result;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return result;
-    image.format = PNG_FORMAT_RGBA;
-    result.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    result.width = static_cast<int>(image.width);
-    result.height = static_cast<int>(image.height);
-    return result;
-}
-
 // Pixels of the rows above `rows` from the bottom that differ clearly between two pictures
 // of one size: the caption with the file name is left out, so what remains is drawn in.
-int differingPixelsAbove(const Pixels& a, const Pixels& b, int rows) {
+int differingPixelsAbove(const Image& a, const Image& b, int rows) {
     int differing = 0;
     for (int y = 0; y < a.height - rows; ++y) {
         for (int x = 0; x < a.width; ++x) {
@@ -221,12 +202,12 @@ TEST_F(MakeAssetsTest, ActivityPicturesShowTheirActivityAndRevealsLookOtherwise)
         SCOPED_TRACE(n);
         const std::string first(ActivityTable.front().pictureKey);
         for (const char* prefix : {"Small_", "Big_"}) {
-            const Pixels ofFirst = readPng(built_ / numbered(prefix + first + "_", n));
+            const Image ofFirst = readPng(built_ / numbered(prefix + first + "_", n));
             ASSERT_GT(ofFirst.width, 0);
             for (const ActivityContent& other : ActivityTable) {
                 if (other.pictureKey == first) continue;
                 const std::string name = numbered(prefix + std::string(other.pictureKey) + "_", n);
-                const Pixels picture = readPng(built_ / name);
+                const Image picture = readPng(built_ / name);
                 ASSERT_EQ(picture.width, ofFirst.width) << name;
                 EXPECT_GT(differingPixelsAbove(ofFirst, picture, CaptionRows), 40) << name;
             }
@@ -234,8 +215,8 @@ TEST_F(MakeAssetsTest, ActivityPicturesShowTheirActivityAndRevealsLookOtherwise)
         for (const ActivityContent& activity : ActivityTable) {
             const std::string key(activity.pictureKey);
             if (activity.revealPrefix == "Big_" + key + "_") continue;
-            const Pixels small = readPng(built_ / numbered("Small_" + key + "_", n));
-            const Pixels reveal = readPng(built_ / numbered(activity.revealPrefix, n));
+            const Image small = readPng(built_ / numbered("Small_" + key + "_", n));
+            const Image reveal = readPng(built_ / numbered(activity.revealPrefix, n));
             ASSERT_EQ(reveal.width, small.width) << activity.revealPrefix;
             ASSERT_EQ(reveal.height, small.height) << activity.revealPrefix;
             EXPECT_GT(differingPixelsAbove(small, reveal, CaptionRows),

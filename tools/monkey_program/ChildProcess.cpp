@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 
-extern char** environ;
+#include "common/PipedChild.hpp"
 
 namespace monkey {
 
@@ -25,48 +24,13 @@ std::string ExitStatus::describe() const {
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        ::close(in[0]);
-        ::close(in[1]);
-        throw std::runtime_error("pipe failed");
-    }
-    if (::pipe2(err, O_CLOEXEC) != 0) {
-        for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    // A group of its own: a kill reaches what it started too (a wrapper's pipeline).
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const int spawned = ::posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    inFd_ = in[1];
-    outFd_ = out[0];
-    errFd_ = err[0];
-    if (spawned != 0) {
-        pid_ = -1;
-        closeInput();
-        ::close(outFd_);
-        ::close(errFd_);
-        outFd_ = errFd_ = -1;
-        throw std::runtime_error("cannot start " + arguments.front() + ": " +
-                                 std::strerror(spawned));
-    }
+    tools::SpawnOptions options;
+    options.ownGroup = true;  // a kill reaches what it started too (a wrapper's pipeline)
+    const tools::PipedChild child = tools::spawnWithPipes(arguments, options);
+    pid_ = child.pid;
+    inFd_ = child.in;
+    outFd_ = child.out;
+    errFd_ = child.err;
     for (int fd : {inFd_, outFd_, errFd_}) ::fcntl(fd, F_SETFL, O_NONBLOCK);
 }
 

@@ -13,14 +13,15 @@
 #include <system_error>
 
 #include "ChildProcess.hpp"
-#include "Json.hpp"
 #include "Moves.hpp"
+#include "common/JsonValue.hpp"
 
 namespace monkey {
 
 namespace {
 
 namespace fs = std::filesystem;
+using tools::JsonValue;
 
 // What the sanitizers print when they find something; any of it on standard error fails.
 constexpr std::string_view SanitizerMarks[] = {"ERROR: AddressSanitizer",
@@ -181,28 +182,28 @@ private:
 
     // True when the event was a reply that the monkey waited for.
     bool handleEvent(const std::string& line, std::deque<Line>& expected) {
-        const std::optional<Json> event = Json::parse(line);
-        if (!event || event->kind != Json::Kind::Object) {
+        const std::optional<JsonValue> event = JsonValue::parse(line);
+        if (!event || !event->isObject()) {
             throw Failure("a line of standard output is no JSON object: " + clip(line));
         }
-        const std::string name = event->stringAt("event");
-        const auto t = event->numberAt("t");
-        const auto frame = event->numberAt("frame");
-        if (name.empty() || !t || !frame) {
+        const std::string name = event->text("event");
+        const JsonValue& t = (*event)["t"];
+        const JsonValue& frame = (*event)["frame"];
+        if (name.empty() || !t.isNumber() || !frame.isNumber()) {
             throw Failure("an event without its name, t or frame: " + clip(line));
         }
-        if (*t < lastTime_) {
+        if (t.asNumber() < lastTime_) {
             throw Failure("\"t\" went back from " + std::to_string(lastTime_) + ": " + clip(line));
         }
-        if (*frame < static_cast<double>(lastFrame_)) {
+        if (frame.asNumber() < static_cast<double>(lastFrame_)) {
             throw Failure("\"frame\" went back from " + std::to_string(lastFrame_) + ": " +
                           clip(line));
         }
-        lastTime_ = *t;
-        lastFrame_ = static_cast<std::int64_t>(*frame);
+        lastTime_ = t.asNumber();
+        lastFrame_ = static_cast<std::int64_t>(frame.asNumber());
 
         if (name == "scene") {
-            const std::string screen = event->stringAt("screen");
+            const std::string screen = event->text("screen");
             const auto seen = std::find_if(screens_.begin(), screens_.end(),
                                            [&](const auto& s) { return s.first == screen; });
             if (seen != screens_.end()) {
@@ -212,12 +213,13 @@ private:
             }
             moves_.sawScene();
         } else if (name == "tree") {
-            const Json* scene = event->find("scene");
-            if (scene == nullptr) throw Failure("a tree event without its scene: " + clip(line));
-            moves_.sawTree(*scene);
+            if (!event->has("scene")) {
+                throw Failure("a tree event without its scene: " + clip(line));
+            }
+            moves_.sawTree((*event)["scene"]);
         } else if (name == "error") {
             if (expected.empty() || !expected.front().error) {
-                throw Failure("error \"" + event->stringAt("message") + "\" for " +
+                throw Failure("error \"" + event->text("message") + "\" for " +
                               (expected.empty() ? std::string("no line")
                                                 : "`" + expected.front().text + "`"));
             }
@@ -228,7 +230,7 @@ private:
             }
             return true;
         } else if (name == "done") {
-            const std::string command = event->stringAt("command");
+            const std::string command = event->text("command");
             if (expected.empty() || expected.front().word != command || expected.front().error) {
                 throw Failure("done for \"" + command + "\" while the monkey waited for " +
                               (expected.empty() ? std::string("nothing")

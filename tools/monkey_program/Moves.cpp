@@ -14,6 +14,8 @@ constexpr int FarId = 2147483647;
 
 }  // namespace
 
+using tools::JsonValue;
+
 Moves::Moves(std::uint64_t seed, float windowWidth, float windowHeight,
              std::filesystem::path scratch)
     : dice_(seed), width_(windowWidth), height_(windowHeight), scratch_(std::move(scratch)) {}
@@ -28,30 +30,29 @@ std::string Moves::number(double value) {
     return s;
 }
 
-void Moves::sawTree(const Json& scene) {
+void Moves::sawTree(const JsonValue& scene) {
     boxes_.clear();
     // Depth first; a hidden node hides what it holds.
-    std::vector<const Json*> pending{&scene};
+    std::vector<const JsonValue*> pending{&scene};
     while (!pending.empty()) {
-        const Json* node = pending.back();
+        const JsonValue& node = *pending.back();
         pending.pop_back();
-        if (node->kind != Json::Kind::Object) continue;
-        if (const Json* visible = node->find("visible");
-            visible != nullptr && visible->kind == Json::Kind::Bool && !visible->boolean) {
+        if (!node.isObject()) continue;
+        if (const JsonValue& visible = node["visible"]; visible.isBool() && !visible.asBool()) {
             continue;
         }
-        const Json* box = node->find("box");
-        if (box != nullptr && box->kind == Json::Kind::Array && box->items.size() == 4 &&
-            std::all_of(box->items.begin(), box->items.end(),
-                        [](const Json& v) { return v.kind == Json::Kind::Number; })) {
-            const Box b{std::max(box->items[0].number, 0.0), std::max(box->items[1].number, 0.0),
-                        std::min(box->items[2].number, double(width_)),
-                        std::min(box->items[3].number, double(height_))};
+        const JsonValue& box = node["box"];
+        if (box.isArray() && box.asArray().size() == 4 &&
+            std::all_of(box.asArray().begin(), box.asArray().end(),
+                        [](const JsonValue& v) { return v.isNumber(); })) {
+            const JsonValue::Array& edges = box.asArray();
+            const Box b{std::max(edges[0].asNumber(), 0.0), std::max(edges[1].asNumber(), 0.0),
+                        std::min(edges[2].asNumber(), double(width_)),
+                        std::min(edges[3].asNumber(), double(height_))};
             if (b.left < b.right && b.bottom < b.top) boxes_.push_back(b);
         }
-        if (const Json* children = node->find("children");
-            children != nullptr && children->kind == Json::Kind::Array) {
-            for (const Json& child : children->items) pending.push_back(&child);
+        if (const JsonValue& children = node["children"]; children.isArray()) {
+            for (const JsonValue& child : children.asArray()) pending.push_back(&child);
         }
     }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Json.hpp"
+#include "common/JsonValue.hpp"
 
 namespace monkey {
 
@@ -47,7 +47,7 @@ public:
     // The next lines, sent together; their replies come back in order.
     std::vector<Line> next();
     // The running scene's tree: its node boxes are the targets of taps from now on.
-    void sawTree(const Json& scene);
+    void sawTree(const tools::JsonValue& scene);
     // A new scene is running: the boxes are out of date, a tree is due.
     void sawScene() { treeDue_ = true; }
 

@@ -1,20 +1,41 @@
-#include "Json.hpp"
+#include "JsonValue.hpp"
 
 #include <charconv>
 #include <cstdint>
 
-namespace monkey {
+namespace tools {
 
 namespace {
 
+// Far deeper than a scene tree nests; a line nested deeper fails instead of the stack.
 constexpr int MaxDepth = 256;
 
-class Parser {
-public:
-    explicit Parser(std::string_view text) : text_(text) {}
+void appendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
 
-    std::optional<Json> document() {
-        Json value;
+}  // namespace
+
+class JsonParser {
+public:
+    explicit JsonParser(std::string_view text) : text_(text) {}
+
+    std::optional<JsonValue> document() {
+        JsonValue value;
         if (!parseValue(value, 0)) return std::nullopt;
         skipSpace();
         if (at_ != text_.size()) return std::nullopt;
@@ -35,7 +56,7 @@ private:
         return true;
     }
 
-    bool parseValue(Json& out, int depth) {
+    bool parseValue(JsonValue& out, int depth) {
         if (depth > MaxDepth) return false;
         skipSpace();
         if (at_ >= text_.size()) return false;
@@ -43,50 +64,32 @@ private:
         if (c == '{') return parseObject(out, depth);
         if (c == '[') return parseArray(out, depth);
         if (c == '"') {
-            out.kind = Json::Kind::String;
-            return parseString(out.string);
+            std::string text;
+            if (!parseString(text)) return false;
+            out.value_ = std::move(text);
+            return true;
         }
         if (literal("null")) return true;
         if (literal("true")) {
-            out.kind = Json::Kind::Bool;
-            out.boolean = true;
+            out.value_ = true;
             return true;
         }
         if (literal("false")) {
-            out.kind = Json::Kind::Bool;
+            out.value_ = false;
             return true;
         }
         return parseNumber(out);
     }
 
-    bool parseNumber(Json& out) {
+    bool parseNumber(JsonValue& out) {
         const char* begin = text_.data() + at_;
         const char* end = text_.data() + text_.size();
         double value = 0;
         const auto [stop, error] = std::from_chars(begin, end, value);
         if (error != std::errc() || stop == begin) return false;
         at_ += static_cast<std::size_t>(stop - begin);
-        out.kind = Json::Kind::Number;
-        out.number = value;
+        out.value_ = value;
         return true;
-    }
-
-    static void appendUtf8(std::string& out, std::uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
     }
 
     bool parseHex4(std::uint32_t& code) {
@@ -103,7 +106,7 @@ private:
         while (at_ < text_.size()) {
             const char c = text_[at_++];
             if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20) return false;
+            if (static_cast<unsigned char>(c) < 0x20) return false;  // must be escaped
             if (c != '\\') {
                 out += c;
                 continue;
@@ -153,18 +156,19 @@ private:
         return false;
     }
 
-    bool parseArray(Json& out, int depth) {
+    bool parseArray(JsonValue& out, int depth) {
         ++at_;
-        out.kind = Json::Kind::Array;
+        auto array = std::make_shared<JsonValue::Array>();
+        out.value_ = array;
         skipSpace();
         if (at_ < text_.size() && text_[at_] == ']') {
             ++at_;
             return true;
         }
         while (true) {
-            Json item;
+            JsonValue item;
             if (!parseValue(item, depth + 1)) return false;
-            out.items.push_back(std::move(item));
+            array->push_back(std::move(item));
             skipSpace();
             if (at_ >= text_.size()) return false;
             const char c = text_[at_++];
@@ -173,9 +177,10 @@ private:
         }
     }
 
-    bool parseObject(Json& out, int depth) {
+    bool parseObject(JsonValue& out, int depth) {
         ++at_;
-        out.kind = Json::Kind::Object;
+        auto object = std::make_shared<JsonValue::Object>();
+        out.value_ = object;
         skipSpace();
         if (at_ < text_.size() && text_[at_] == '}') {
             ++at_;
@@ -188,10 +193,9 @@ private:
             if (!parseString(key)) return false;
             skipSpace();
             if (at_ >= text_.size() || text_[at_++] != ':') return false;
-            Json value;
+            JsonValue value;
             if (!parseValue(value, depth + 1)) return false;
-            out.keys.push_back(std::move(key));
-            out.items.push_back(std::move(value));
+            if (!object->emplace(std::move(key), std::move(value)).second) return false;  // twice
             skipSpace();
             if (at_ >= text_.size()) return false;
             const char c = text_[at_++];
@@ -204,28 +208,24 @@ private:
     std::size_t at_ = 0;
 };
 
-}  // namespace
-
-std::optional<Json> Json::parse(std::string_view text) { return Parser(text).document(); }
-
-const Json* Json::find(std::string_view key) const {
-    if (kind != Kind::Object) return nullptr;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i] == key) return &items[i];
-    }
-    return nullptr;
+std::optional<JsonValue> JsonValue::parse(std::string_view text) {
+    return JsonParser(text).document();
 }
 
-std::optional<double> Json::numberAt(std::string_view key) const {
-    const Json* member = find(key);
-    if (member == nullptr || member->kind != Kind::Number) return std::nullopt;
-    return member->number;
+bool JsonValue::has(const std::string& key) const {
+    return isObject() && asObject().count(key) != 0;
 }
 
-std::string Json::stringAt(std::string_view key) const {
-    const Json* member = find(key);
-    if (member == nullptr || member->kind != Kind::String) return {};
-    return member->string;
+const JsonValue& JsonValue::operator[](const std::string& key) const {
+    static const JsonValue none;
+    if (!isObject()) return none;
+    const auto it = asObject().find(key);
+    return it == asObject().end() ? none : it->second;
 }
 
-}  // namespace monkey
+std::string JsonValue::text(const std::string& key) const {
+    const JsonValue& v = (*this)[key];
+    return v.isString() ? v.asString() : std::string();
+}
+
+}  // namespace tools

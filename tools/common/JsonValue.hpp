@@ -8,15 +8,18 @@
 #include <variant>
 #include <vector>
 
-namespace hosttest {
+namespace tools {
 
-// A parsed JSON value, enough to read the host program's events.
+// A parsed JSON value: enough to read the events of picture-match, trees included. Copies
+// share their arrays and objects, which are never changed once parsed.
 class JsonValue {
 public:
     using Array = std::vector<JsonValue>;
     using Object = std::map<std::string, JsonValue>;
 
     JsonValue() = default;  // null
+    // nullopt when the text is not one JSON value, when an object names a key twice, or when
+    // it nests deeper than any event does.
     [[nodiscard]] static std::optional<JsonValue> parse(std::string_view text);
 
     bool isNull() const { return std::holds_alternative<std::monostate>(value_); }
@@ -45,4 +48,4 @@ private:
         value_;
 };
 
-}  // namespace hosttest
+}  // namespace tools
