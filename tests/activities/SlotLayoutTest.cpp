@@ -75,6 +75,23 @@ TEST_F(ActivityTest, EveryLayoutPlacesTheEightSlotsOnEightDifferentPoints) {
     }
 }
 
+// The start value drawn at load (the random source modulo 25) picks the first board's row.
+TEST_F(ActivityTest, TheFirstBoardTakesTheRowOfTheValueDrawnAtLoad) {
+    const struct {
+        std::uint32_t random;
+        int firstRow;
+        int secondRow;
+    } cases[] = {{25, 25, 1}, {0, 25, 1}, {24, 24, 25}, {49, 24, 25}, {7, 7, 8}};
+    for (const auto& c : cases) {
+        {
+            platform::ScriptedRandom load({c.random});
+            PosRandom = drawPosRandom();
+        }
+        EXPECT_EQ(rowOf(*CarScene::create()), c.firstRow) << "random " << c.random;
+        EXPECT_EQ(rowOf(*ToyScene::create()), c.secondRow) << "random " << c.random;
+    }
+}
+
 TEST_F(ActivityTest, ALayoutNumberOutOfRangeIsTakenBackIntoRange) {
     // Nothing stores such values; the boards still get eight separate slots.
     const struct {
