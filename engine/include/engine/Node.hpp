@@ -125,24 +125,25 @@ private:
     void enterTree();
     void exitTree();
 
+    // What a frame step reads and writes first, so that it finds them together.
+    Vec2 position_;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    float rotation_ = 0.0f;
+    bool running_ = false;
+    bool visible_ = true;
+    std::uint8_t opacity_ = 255;
     Node* parent_ = nullptr;
     // In drawing order once sortedChildren() has run: a child that does not sort last is
     // appended and the order mended at the next read, so that building with varied z
     // does not shift the children once per child.
     mutable std::vector<std::unique_ptr<Node>> children_;
     mutable bool childrenUnsorted_ = false;
-    Vec2 position_;
-    float scaleX_ = 1.0f;
-    float scaleY_ = 1.0f;
-    float rotation_ = 0.0f;
     Size contentSize_;
     Vec2 anchor_{0.5f, 0.5f};
     int z_ = 0;
     std::uint64_t arrival_ = 0;
     int tag_ = NoTag;
-    bool visible_ = true;
-    std::uint8_t opacity_ = 255;
-    bool running_ = false;
     // The engine's records of this node: its running actions and timers, and how many
     // listeners it has, so that destruction skips the search when there are none.
     NodeChain actionChain_;
