@@ -98,8 +98,16 @@ void SdlDrawer::drawFrame(engine::Engine& engine) {
     const float sx = window.width > 0 ? static_cast<float>(outputWidth_) / window.width : 1.0f;
     const float sy = window.height > 0 ? static_cast<float>(outputHeight_) / window.height : 1.0f;
     const engine::Affine worldToOutput{sx, 0, 0, -sy, 0, static_cast<float>(outputHeight_)};
+    const engine::Scene* scene = engine.runningScene();
+    if (scene != nullptr && textures_.keepsScaledCopies()) {
+        // The pictures of a screen that has gone give their memory to the new one's; what
+        // the frame draws is decoded and scaled on the decode threads, side by side.
+        textures_.dropUnused();
+        preparePictures(*scene, worldToOutput, true);
+        textures_.startPrepared(engine.textureCache());
+    }
     backdrop_.beginFrame(frame_, outputWidth_, outputHeight_, textures_.keepsScaledCopies());
-    if (const engine::Scene* scene = engine.runningScene()) drawNode(*scene, worldToOutput);
+    if (scene != nullptr) drawNode(*scene, worldToOutput);
     backdrop_.endRun();
     backdrop_.endFrame();
     if (engine.isStatisticsDisplayed()) statistics_.draw(engine, outputHeight_);
@@ -129,10 +137,31 @@ void SdlDrawer::drawNode(const engine::Node& node, const engine::Affine& toTarge
 void SdlDrawer::copyQuad(std::uint64_t identity, SDL_Texture* texture, SdlTextures::Entry* picture,
                          float w, float h, const engine::Affine& m, std::uint8_t opacity,
                          bool opaque) {
-    if ((texture == nullptr && picture == nullptr) || w <= 0 || h <= 0 || opacity == 0) return;
+    if ((texture == nullptr && picture == nullptr) || opacity == 0) return;
+    TextureCopy copy;
+    if (!placeCopy(m, w, h, copy)) return;
+    copy.identity = identity;
+    copy.texture = texture;
+    copy.blend = opaque && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    copy.alpha = opacity;
+    if (picture != nullptr) {
+        if (!copy.turned && copy.dst.w * copy.dst.h >= ScaledCopyMinArea) {
+            copy.texture = textures_.scaledCopy(*picture, copy.dst.w, copy.dst.h);
+        } else {
+            copy.texture = textures_.original(*picture);
+        }
+        copy.whole = copy.turned || copy.texture == picture->texture.get();
+        copy.source = {0, 0, copy.dst.w, copy.dst.h};
+    }
+    if (copy.texture == nullptr) return;
+    submit(copy);
+}
+
+bool SdlDrawer::placeCopy(const engine::Affine& m, float w, float h, TextureCopy& copy) const {
+    if (w <= 0 || h <= 0) return false;
     const engine::Rect box = m.apply(engine::Rect{{0, 0}, {w, h}});
     if (box.maxX() < 0 || box.maxY() < 0 || box.minX() > cullWidth_ || box.minY() > cullHeight_) {
-        return;
+        return false;
     }
     // m carries content space (y up, the picture's top row at y = h) into target pixels
     // (y down). Its columns, with y turned down, are the picture's axes on the target:
@@ -140,7 +169,7 @@ void SdlDrawer::copyQuad(std::uint64_t identity, SDL_Texture* texture, SdlTextur
     const float eyX = -m.c;
     const float eyY = -m.d;
     const float scaleY = std::hypot(eyX, eyY);
-    if (scaleY <= 0) return;
+    if (scaleY <= 0) return false;
     const double phi = std::atan2(-eyX, eyY);
     const auto cosPhi = static_cast<float>(std::cos(phi));
     const auto sinPhi = static_cast<float>(std::sin(phi));
@@ -150,35 +179,42 @@ void SdlDrawer::copyQuad(std::uint64_t identity, SDL_Texture* texture, SdlTextur
     const float halfH = scaleY * h * 0.5f;
     double degrees = phi * 180.0 / std::numbers::pi;
     const bool mirrored = scaleX < 0;
-
-    TextureCopy copy;
-    copy.identity = identity;
-    copy.texture = texture;
-    copy.blend = opaque && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    copy.alpha = opacity;
     if (!mirrored && std::fabs(degrees) < 0.01) {
         // Whole pixels, rounded the same way on both edges, so that neighbours meet.
         const int left = static_cast<int>(std::lround(centre.x - halfW));
         const int top = static_cast<int>(std::lround(centre.y - halfH));
         copy.dst = {left, top, static_cast<int>(std::lround(centre.x + halfW)) - left,
                     static_cast<int>(std::lround(centre.y + halfH)) - top};
-        if (copy.dst.w <= 0 || copy.dst.h <= 0) return;
-        if (picture != nullptr) {
-            copy.texture = copy.dst.w * copy.dst.h >= ScaledCopyMinArea
-                               ? textures_.scaledCopy(*picture, copy.dst.w, copy.dst.h)
-                               : textures_.original(*picture);
-            copy.whole = copy.texture == picture->texture.get();
-            copy.source = {0, 0, copy.dst.w, copy.dst.h};
-        }
-    } else {
-        if (picture != nullptr) copy.texture = textures_.original(*picture);
-        copy.turned = true;
-        copy.dstF = {centre.x - halfW, centre.y - halfH, halfW * 2, halfH * 2};
-        copy.angle = degrees < 0 ? degrees + 360.0 : degrees;
-        copy.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+        return copy.dst.w > 0 && copy.dst.h > 0;
     }
-    if (copy.texture == nullptr) return;
-    submit(copy);
+    copy.turned = true;
+    copy.dstF = {centre.x - halfW, centre.y - halfH, halfW * 2, halfH * 2};
+    copy.angle = degrees < 0 ? degrees + 360.0 : degrees;
+    copy.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    return true;
+}
+
+void SdlDrawer::preparePictures(const engine::Node& node, const engine::Affine& toTarget,
+                                bool copies) {
+    if (!node.isVisible()) return;
+    const engine::Affine m = toTarget * node.nodeToParentTransform();
+    if (const auto* grid = dynamic_cast<const engine::GridNode*>(&node)) {
+        // Its children go through the grid: their pixels are wanted, their copies are not.
+        if (grid->hasGrid()) copies = false;
+    } else if (const auto* picture = dynamic_cast<const engine::Picture*>(&node)) {
+        TextureCopy copy;
+        const engine::Size size = picture->contentSize();
+        if (!copies || picture->opacity() == 0 || !placeCopy(m, size.width, size.height, copy)) {
+            textures_.prepare(picture->texture(), -1, -1);
+        } else if (!copy.turned && copy.dst.w * copy.dst.h >= ScaledCopyMinArea) {
+            textures_.prepare(picture->texture(), copy.dst.w, copy.dst.h);
+        } else {
+            textures_.prepare(picture->texture(), 0, 0);
+        }
+    } else if (const auto* system = dynamic_cast<const engine::ParticleSystem*>(&node)) {
+        if (!system->particles().empty()) textures_.prepare(system->texture(), 0, 0);
+    }
+    for (const auto& child : node.children()) preparePictures(*child, m, copies);
 }
 
 void SdlDrawer::submit(const TextureCopy& copy) {
