@@ -68,9 +68,6 @@ private:
     void copyQuad(std::uint64_t identity, SDL_Texture* texture, SdlTextures::Entry* picture,
                   float w, float h, const engine::Affine& toTarget, std::uint8_t opacity,
                   bool opaque);
-    // Where a copy of w x h content carried by m lands on the target (dst or, turned, dstF,
-    // angle and flip); false when it lands nowhere.
-    bool placeCopy(const engine::Affine& m, float w, float h, TextureCopy& copy) const;
     // Asks for what the frame's pictures need (their pixels, copies at the sizes they are
     // drawn at where `copies`) before any is drawn.
     void preparePictures(const engine::Node& node, const engine::Affine& toTarget, bool copies);
