@@ -14,14 +14,17 @@
 // flattened into one opaque picture, the others copied from copies made beforehand at the
 // sizes they are drawn at (below 128 x 128 pixels, and turned, from the picture at its own
 // size, as the drawer does), the bursts' quads through SDL_RenderGeometry. The title waving in
-// its grid is copied flat at its place: the bare loop has no grid. A frame of the engine is
-// its frame step and its drawing; of the bare loop its drawing. The differing counter is the
-// share of pixels that differ between the two in the last frame drawn by both, which are the
-// same moment of play, the last recorded one (only the title's wave should differ).
+// its grid is drawn at the places the wave gives its cells, by the drawer's own warp on the
+// processor (GridWarp::warpCells) from the grid's vertices as they stood: SDL has no call for
+// it (its triangles are ten times slower), and a flat copy would not draw the same pictures
+// at the same places. A frame of the engine is its frame step and its drawing; of the bare
+// loop its drawing. The differing counter is the share of pixels that differ between the two
+// in the last recorded frame, as both draw it (0: the same pictures at the same places).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,9 +46,11 @@
 #include "platform/Random.hpp"
 #include "screens/ScreenFrame.hpp"
 #include "sdl/CopyPlacement.hpp"
+#include "sdl/GridWarp.hpp"
 #include "sdl/OffscreenCanvas.hpp"
 #include "sdl/ParticleDrawer.hpp"
 #include "sdl/SdlHandles.hpp"
+#include "sdl/SdlTextures.hpp"
 #include "sdl/TextRenderer.hpp"
 
 namespace {
@@ -74,9 +79,16 @@ struct Op {
     host::TextureCopy copy;                    // its place, blend and alpha
     std::vector<SDL_Vertex> vertices;          // a burst: not empty
     std::vector<int> indices;
+    // A picture waving in a grid: the grid as it stood, where its cells go, the picture's
+    // place at rest.
+    std::shared_ptr<engine::GridNode> grid;
+    engine::Affine gridToTarget;
+    host::CellSpan span{};
+    SDL_FRect area{};
     SDL_Rect box{};  // what it covers, in whole pixels
 
     bool isBurst() const { return !vertices.empty(); }
+    bool isGrid() const { return grid != nullptr; }
     auto key() const {
         const SDL_Rect& d = copy.dst;
         const SDL_FRect& f = copy.dstF;
@@ -97,11 +109,48 @@ bool opaque(const engine::Texture& texture) {
     return true;
 }
 
-// What the drawer would draw of the tree, in its order; a grid's children flat.
+// A grid with one picture, as the title waves: its cells over the picture's place, as the
+// drawer warps them. False for any other grid.
+bool recordGrid(const engine::GridNode& grid, const engine::Affine& m, FrameOps& out) {
+    if (grid.children().size() != 1) return false;
+    const auto* picture = dynamic_cast<const engine::Picture*>(grid.children().front().get());
+    if (picture == nullptr || !picture->children().empty()) return false;
+    Op op;
+    op.texture = picture->texture();
+    if (op.texture->isEmpty() || op.texture->pixels() == nullptr) return false;
+    const engine::Size size = grid.contentSize();
+    const float cellW = size.width / static_cast<float>(grid.gridCols());
+    const float cellH = size.height / static_cast<float>(grid.gridRows());
+    const engine::Rect rest = picture->boundingBox();
+    op.span = {std::clamp(static_cast<int>(std::floor(rest.minX() / cellW)), 0, grid.gridCols()),
+               std::clamp(static_cast<int>(std::ceil(rest.maxX() / cellW)), 0, grid.gridCols()),
+               std::clamp(static_cast<int>(std::floor(rest.minY() / cellH)), 0, grid.gridRows()),
+               std::clamp(static_cast<int>(std::ceil(rest.maxY() / cellH)), 0, grid.gridRows())};
+    const engine::Rect placed =
+        (m * picture->nodeToParentTransform()).apply(engine::Rect{{0, 0}, picture->contentSize()});
+    op.area = {placed.minX(), placed.minY(), placed.size.width, placed.size.height};
+    op.copy.alpha = static_cast<std::uint8_t>(picture->opacity() * grid.opacity() / 255);
+    op.gridToTarget = m;
+    op.grid = std::make_shared<engine::GridNode>();
+    op.grid->setContentSize(size);
+    op.grid->setGrid(grid.gridCols(), grid.gridRows());
+    for (int i = 0; i <= grid.gridCols(); ++i) {
+        for (int j = 0; j <= grid.gridRows(); ++j) op.grid->setVertex(i, j, grid.vertex(i, j));
+    }
+    // What its cells may cover: the place at rest and a margin for the wave.
+    op.box = {static_cast<int>(placed.minX()) - 40, static_cast<int>(placed.minY()) - 40,
+              static_cast<int>(placed.size.width) + 80, static_cast<int>(placed.size.height) + 80};
+    out.push_back(std::move(op));
+    return true;
+}
+
+// What the drawer would draw of the tree, in its order.
 void record(const engine::Node& node, const engine::Affine& toTarget, FrameOps& out) {
     if (!node.isVisible()) return;
     const engine::Affine m = toTarget * node.nodeToParentTransform();
-    if (const auto* picture = dynamic_cast<const engine::Picture*>(&node)) {
+    if (const auto* grid = dynamic_cast<const engine::GridNode*>(&node)) {
+        if (grid->hasGrid() && recordGrid(*grid, m, out)) return;
+    } else if (const auto* picture = dynamic_cast<const engine::Picture*>(&node)) {
         const engine::Size size = picture->contentSize();
         Op op;
         op.texture = picture->texture();
@@ -169,6 +218,8 @@ public:
         surface_.reset(
             SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_ARGB8888));
         renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+        textures_ = std::make_unique<host::SdlTextures>(renderer_.get());
+        warp_ = std::make_unique<host::GridWarp>(renderer_.get(), *textures_);
         findStill();
         for (FrameOps& ops : frames_) {
             for (Op& op : ops) prepare(op);
@@ -208,7 +259,7 @@ private:
         std::map<Key, int> seen;
         for (const FrameOps& ops : frames_) {
             for (const Op& op : ops) {
-                if (!op.isBurst()) ++seen[op.key()];
+                if (!op.isBurst() && !op.isGrid()) ++seen[op.key()];
             }
         }
         for (const auto& [key, count] : seen) {
@@ -257,6 +308,7 @@ private:
     }
 
     void prepare(Op& op) {
+        if (op.isGrid()) return;
         if (op.isBurst()) {
             if (op.texture && !op.texture->isEmpty()) op.copy.texture = original(*op.texture);
             return;
@@ -271,6 +323,13 @@ private:
 
     void draw(const Op& op) {
         SDL_Renderer* r = renderer_.get();
+        if (op.isGrid()) {
+            const engine::Texture& t = *op.texture;
+            warp_->warpCells(*op.grid, op.gridToTarget, op.span,
+                             {nullptr, t.pixels(), t.width(), t.height(), t.width()}, op.area,
+                             op.copy.alpha, Width, Height);
+            return;
+        }
         if (op.isBurst()) {
             if (op.copy.texture != nullptr) {
                 SDL_SetTextureBlendMode(op.copy.texture, SDL_BLENDMODE_BLEND);
@@ -318,6 +377,8 @@ private:
     std::map<const engine::Texture*, host::TextureHandle> originals_;
     std::map<std::tuple<const engine::Texture*, int, int>, host::TextureHandle> scaled_;
     host::TextureHandle flat_;
+    std::unique_ptr<host::SdlTextures> textures_;  // the warp's, unused
+    std::unique_ptr<host::GridWarp> warp_;
 };
 
 // The game at 1080 x 1920 over the generated assets, as in ActivityBench.

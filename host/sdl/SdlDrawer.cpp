@@ -90,9 +90,6 @@ void SdlDrawer::drawFrame(engine::Engine& engine) {
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     cullWidth_ = static_cast<float>(outputWidth_);
     cullHeight_ = static_cast<float>(outputHeight_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
 
     // World (origin bottom left, window pixels) to output pixels (origin top left).
     const engine::Size window = engine.windowSize();
@@ -107,6 +104,7 @@ void SdlDrawer::drawFrame(engine::Engine& engine) {
         preparePictures(*scene, worldToOutput, true);
         textures_.startPrepared(engine.textureCache());
     }
+    // The output is cleared when something is first drawn, unless the backdrop covers it.
     backdrop_.beginFrame(frame_, outputWidth_, outputHeight_, textures_.keepsScaledCopies());
     if (scene != nullptr) drawNode(*scene, worldToOutput);
     backdrop_.endRun();

@@ -12,10 +12,13 @@ namespace host {
 namespace {
 
 // Sizes kept per picture: one picture drawn at a few sizes in one frame (cards at rest and
-// one pressed) does not scale again and again.
-constexpr std::size_t MaxScaledCopies = 4;
-// A copy not drawn for this many frames goes.
-constexpr std::uint64_t ScaledKeepFrames = 30;
+// one pressed) does not scale again and again, nor does a button that pulses through a few
+// dozen sizes, as long as its copies stay within a few full-window pictures' memory.
+constexpr std::size_t MinScaledCopies = 4;
+constexpr std::size_t MaxScaledCopies = 48;
+constexpr std::size_t ScaledBytesPerPicture = 16u << 20;
+// A copy not drawn for this many frames goes: more than a pulse of a second, there and back.
+constexpr std::uint64_t ScaledKeepFrames = 90;
 // The memory of copies no longer drawn that is kept for new ones: a few full-window copies.
 constexpr std::size_t SpareBudgetBytes = 64u << 20;
 
@@ -59,6 +62,15 @@ bool isOpaque(const std::uint8_t* rgba, int width, int height) {
 }
 
 std::size_t bytesOf(int width, int height) { return static_cast<std::size_t>(width) * height * 4; }
+
+// Whether the picture may keep one more copy, or must give one of its own for a new size.
+bool hasRoomForCopy(const SdlTextures::Entry& entry, int width, int height) {
+    if (entry.scaled.size() < MinScaledCopies) return true;
+    if (entry.scaled.size() >= MaxScaledCopies) return false;
+    std::size_t bytes = bytesOf(width, height);
+    for (const SdlTextures::Scaled& copy : entry.scaled) bytes += bytesOf(copy.width, copy.height);
+    return bytes <= ScaledBytesPerPicture;
+}
 
 }  // namespace
 
@@ -179,7 +191,7 @@ void SdlTextures::prepare(const std::shared_ptr<engine::Texture>& texture, int w
                 return;
             }
         }
-        if (entry->scaled.size() >= MaxScaledCopies) return;  // scaledCopy() chooses one to reuse
+        if (!hasRoomForCopy(*entry, width, height)) return;  // scaledCopy() picks one to reuse
     }
     if (!entry->preparing) {
         entry->preparing = std::make_shared<Preparation>();
@@ -270,7 +282,7 @@ SDL_Texture* SdlTextures::scaledCopy(Entry& entry, int width, int height) {
     }
     // Reuse the least recently used copy when it is big enough, else make one.
     Scaled* slot = nullptr;
-    if (entry.scaled.size() >= MaxScaledCopies) {
+    if (!hasRoomForCopy(entry, width, height)) {
         slot = &*std::min_element(
             entry.scaled.begin(), entry.scaled.end(),
             [](const Scaled& a, const Scaled& b) { return a.lastUsed < b.lastUsed; });

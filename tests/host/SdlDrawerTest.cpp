@@ -423,6 +423,47 @@ TEST_F(DrawerTest, BackdropKeepsRepeatedLayersAndLetsGoOfThemWhenTheyChange) {
     EXPECT_EQ(at(80, 80), White);
 }
 
+// The backdrop also keeps still copies that come after a moving one, as long as the moving
+// one covers none of them; a frame drawn with it must show what a fresh drawer shows, also
+// when the moving copy comes over a kept one, and a copy that changed lately is not kept.
+TEST_F(DrawerTest, BackdropKeepsStillCopiesAfterAMovingOneThatCoversNoneOfThem) {
+    backdrop(White);
+    engine::Picture* moving = addPicture(*scene, solid(10, 10, Black), {10, 80});
+    engine::Picture* still = addPicture(*scene, halves(30, 30, Red, Blue), {70, 30});
+    still->setOpacity(180);
+    const auto matchesFreshDrawing = [&] {
+        host::OffscreenCanvas fresh(Size, Size, text);
+        fresh.draw(engine);
+        for (int y = 0; y < Size; ++y) {
+            for (int x = 0; x < Size; ++x) {
+                if (fresh.pixel(x, y) != canvas.pixel(x, y)) return false;
+            }
+        }
+        return true;
+    };
+    const auto drawFrames = [&](int count, float fromX, float fromY, float stepX, float stepY) {
+        for (int frame = 0; frame < count; ++frame) {
+            moving->setPosition(fromX + stepX * static_cast<float>(frame),
+                                fromY + stepY * static_cast<float>(frame));
+            canvas.draw(engine);
+            EXPECT_TRUE(matchesFreshDrawing()) << "frame " << frame;
+        }
+    };
+    drawFrames(5, 10, 80, 2, 0);
+    EXPECT_EQ(canvas.drawer().backdropCopyCount(), 2u)
+        << "the white and the halves, not the square";
+    // The square comes down over the halves: the backdrop goes, the pixels stay right.
+    drawFrames(8, 70, 70, 0, -5);
+    EXPECT_EQ(canvas.drawer().backdropCopyCount(), 0u);
+    // Copies that changed lately are not kept, even when they have been still since: here
+    // the square (it moved) and the halves (their opacity).
+    moving->setPosition(10, 80);
+    still->setOpacity(200);
+    drawFrames(40, 10, 80, 0, 0);
+    EXPECT_EQ(canvas.drawer().backdropCopyCount(), 1u) << "the white alone";
+    EXPECT_EQ(at(60, 70), (Rgb{255, 55, 55}));
+}
+
 TEST_F(DrawerTest, SdlCopyGoesWhenItsPictureHasGone) {
     engine::Picture* p = addPicture(*scene, solid(10, 10, Red), {50, 50});
     canvas.draw(engine);
