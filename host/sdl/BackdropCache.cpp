@@ -107,6 +107,12 @@ void BackdropCache::clearIfPending() {
 }
 
 void BackdropCache::draw(const TextureCopy& copy) {
+    // An opaque copy over the whole output replaces every pixel the clear would set.
+    if (clearPending_ && !copy.turned && copy.blend == SDL_BLENDMODE_NONE && copy.alpha == 255 &&
+        copy.dst.x <= 0 && copy.dst.y <= 0 && copy.dst.x + copy.dst.w >= outputWidth_ &&
+        copy.dst.y + copy.dst.h >= outputHeight_) {
+        clearPending_ = false;
+    }
     clearIfPending();
     issueCopy(renderer_, copy);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "engine/Log.hpp"
@@ -102,9 +103,13 @@ struct SdlTextures::Preparation {
         const int height = source->height();
         const bool allOpaque = pixels != nullptr && newEntry && isOpaque(pixels, width, height);
         if (pixels != nullptr) {
-            std::vector<int> columns;
-            for (const Stretch& s : stretches) {
-                stretch(pixels, width, height, s.width, s.height, s.pixels, s.pitch, columns);
+            try {
+                std::vector<int> columns;
+                for (const Stretch& s : stretches) {
+                    stretch(pixels, width, height, s.width, s.height, s.pixels, s.pitch, columns);
+                }
+            } catch (const std::bad_alloc&) {
+                pixels = nullptr;  // out of memory for a column table: it shows nothing
             }
         }
         {
@@ -239,7 +244,7 @@ void SdlTextures::finish(Entry& entry) {
         preparation->run();
     }
     preparation->wait();
-    if (preparation->newEntry) {
+    if (preparation->newEntry || preparation->rgba == nullptr) {
         entry.rgba = preparation->rgba;
         entry.opaque = preparation->opaque;
     }
@@ -248,7 +253,8 @@ void SdlTextures::finish(Entry& entry) {
         SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
     }
     if (entry.rgba == nullptr) {
-        // The decode failed (it has said so): the copies hold nothing.
+        // The decode failed (it has said so), or the copies could not be made: they hold
+        // nothing.
         entry.width = entry.height = 0;
         keepSpares(entry);
     }
