@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "activities/ActivityScene.hpp"
+#include "app/GlobalState.hpp"
 #include "app/SceneManager.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
@@ -55,6 +56,7 @@ struct Stage {
         engine.setTextMeasurer(
             [this](const engine::TextLabel& label) { return text.measure(label); });
         previousRandom = platform::setRandomSource([this] { return random(); });
+        PosRandom = 0;  // drawn at load from the real source: the first activity's layout
     }
     ~Stage() {
         platform::setRandomSource(std::move(previousRandom));

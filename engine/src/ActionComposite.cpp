@@ -11,12 +11,13 @@ float Sequence::total(const std::vector<ActionPtr>& actions) {
     return sum;
 }
 
-Sequence::Sequence(std::vector<ActionPtr> actions)
-    : Action(total(actions)), actions_(std::move(actions)) {
+Sequence::Sequence(std::vector<ActionPtr> actions) : Action(total(actions)) {
+    steps_.reserve(actions.size());
     float at = 0.0f;
-    for (const auto& a : actions_) {
-        starts_.push_back(at);
-        at += a->duration();
+    for (auto& a : actions) {
+        const float duration = a->duration();
+        steps_.push_back({std::move(a), at});
+        at += duration;
     }
 }
 
@@ -29,9 +30,9 @@ void Sequence::update(float t) {
     // Every action whose turn has come starts (from the node's state at that moment),
     // and each one passed over finishes exactly once, in order.
     const float now = t >= 1.0f ? duration() : t * duration();
-    while (next_ < actions_.size()) {
-        Action& a = *actions_[next_];
-        const float begin = starts_[next_];
+    while (next_ < steps_.size()) {
+        Action& a = *steps_[next_].action;
+        const float begin = steps_[next_].start;
         if (now < begin && t < 1.0f) return;
         if (!begun_) {
             begun_ = true;

@@ -1,63 +1,56 @@
 #include "ActionRunner.hpp"
 
-#include <algorithm>
-
 #include "engine/Node.hpp"
 
 namespace engine {
 
+namespace {
+constexpr std::size_t Lookahead = 4;
+}
+
 Action* ActionRunner::add(Node& node, ActionPtr action) {
     Action* raw = action.get();
-    ++node.actionEntries_;
-    entries_.push_back({&node, std::move(action), std::make_unique<bool>(false)});
+    runs_.add(node).action = std::move(action);
     return raw;
 }
 
-void ActionRunner::drop(Entry& entry) {
-    if (*entry.stopped) return;
-    *entry.stopped = true;
-    --entry.node->actionEntries_;
-    entry.node = nullptr;
-    dirty_ = true;
+void ActionRunner::drop(Run& run) {
+    run.stopped = true;
+    runs_.drop(run);
 }
 
 void ActionRunner::stopAll(Node& node) {
-    if (node.actionEntries_ == 0) return;
-    for (Entry& e : entries_) {
-        if (e.node == &node) drop(e);
-    }
+    runs_.forEachOf(node, [this](Run& run) { drop(run); });
 }
 
 void ActionRunner::advance(float delta) {
     // Runs started during the walk are appended and take their first step in it; a first
     // step consumes no time, so that is the moment they were started.
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Node* node = entries_[i].node;
-        if (node == nullptr || !node->isRunning()) continue;
-        Action* action = entries_[i].action.get();
-        const bool* stopped = entries_[i].stopped.get();
-        if (!entries_[i].started) {
-            entries_[i].started = true;
-            action->start(*node, stopped);
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        // Each run reaches its node and its action through pointers: asking for those of a
+        // few runs ahead keeps the walk from waiting on memory at every run.
+        if (i + Lookahead < runs_.size()) {
+            const Run& ahead = runs_[i + Lookahead];
+            __builtin_prefetch(ahead.node);
+            __builtin_prefetch(ahead.action.get());
+            if (i + 2 * Lookahead < runs_.size()) __builtin_prefetch(&runs_[i + 2 * Lookahead]);
         }
-        const bool done = action->step(delta);
-        if (done && !*stopped) drop(entries_[i]);
+        Run& run = runs_[i];
+        Node* node = run.node;
+        if (node == nullptr || !node->isRunning()) continue;
+        if (!run.started) {
+            run.started = true;
+            run.action->start(*node, &run.stopped);
+        }
+        const bool done = run.action->step(delta);
+        if (done && !run.stopped) drop(run);
     }
-    compact();
-}
-
-void ActionRunner::compact() {
-    if (!dirty_) return;
-    std::erase_if(entries_, [](const Entry& e) { return *e.stopped; });
-    dirty_ = false;
+    runs_.compact();
 }
 
 std::vector<const Action*> ActionRunner::actionsOf(const Node& node) const {
     std::vector<const Action*> out;
-    if (node.actionEntries_ == 0) return out;
-    for (const Entry& e : entries_) {
-        if (e.node == &node) out.push_back(e.action.get());
-    }
+    runs_.forEachOf(node, [&out](const Run& run) { out.push_back(run.action.get()); });
     return out;
 }
 

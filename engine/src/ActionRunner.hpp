@@ -1,17 +1,17 @@
 #pragma once
 
-#include <memory>
 #include <vector>
 
+#include "NodeRecords.hpp"
 #include "engine/Action.hpp"
 
 namespace engine {
 
 class Node;
 
-// Every running action of the engine, in the order they were started. Entries of removed
-// or stopped runs are only marked during a step and dropped after it, so call-backs may
-// start, stop and remove anything while the list is walked.
+// Every running action of the engine, in the order they were started. Runs that are stopped
+// or done are only marked during a step and dropped after it, so call-backs may start, stop
+// and remove anything while the list is walked.
 class ActionRunner {
 public:
     Action* add(Node& node, ActionPtr action);
@@ -20,17 +20,14 @@ public:
     std::vector<const Action*> actionsOf(const Node& node) const;
 
 private:
-    struct Entry {
-        Node* node;
+    struct Run : NodeRecord {
         ActionPtr action;
-        std::unique_ptr<bool> stopped;  // stable address for the action to watch
+        bool stopped = false;  // at a stable address for the action to watch
         bool started = false;
     };
-    void drop(Entry& entry);
-    void compact();
+    void drop(Run& run);
 
-    std::vector<Entry> entries_;
-    bool dirty_ = false;
+    NodeRecords<Run, &Node::actionChain_> runs_;
 };
 
 }  // namespace engine

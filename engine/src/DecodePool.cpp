@@ -27,12 +27,28 @@ DecodePool::~DecodePool() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void DecodePool::post(const std::shared_ptr<const FileTexture>& texture) {
+bool DecodePool::comesLater(const Work& a, const Work& b) {
+    return a.pixels != b.pixels ? a.pixels < b.pixels : a.order > b.order;
+}
+
+void DecodePool::push(Work work) {
     {
         std::lock_guard lock(mutex_);
-        queue_.emplace_back(texture);
+        work.order = posted_++;
+        queue_.push_back(std::move(work));
+        std::push_heap(queue_.begin(), queue_.end(), comesLater);
     }
     wake_.notify_one();
+}
+
+void DecodePool::post(const std::shared_ptr<const FileTexture>& texture) {
+    const auto pixels = static_cast<std::uint64_t>(texture->width()) *
+                        static_cast<std::uint64_t>(texture->height());
+    push({pixels, 0, texture, {}});
+}
+
+void DecodePool::post(std::function<void()> job, std::uint64_t pixels) {
+    push({pixels, 0, {}, std::move(job)});
 }
 
 unsigned DecodePool::defaultThreadCount() {
@@ -41,16 +57,21 @@ unsigned DecodePool::defaultThreadCount() {
 
 void DecodePool::work() {
     for (;;) {
-        std::weak_ptr<const FileTexture> queued;
+        Work next;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // stopping, and nothing left to decode
-            queued = std::move(queue_.front());
-            queue_.pop_front();
+            if (queue_.empty()) return;  // stopping, and nothing left to do
+            std::pop_heap(queue_.begin(), queue_.end(), comesLater);
+            next = std::move(queue_.back());
+            queue_.pop_back();
+        }
+        if (next.job) {
+            next.job();
+            continue;
         }
         // Held for the length of the decode, so that a holder letting go meanwhile is safe.
-        if (const auto texture = queued.lock()) texture->decode();
+        if (const auto texture = next.texture.lock()) texture->decode();
     }
 }
 

@@ -18,7 +18,8 @@ Node::Node() = default;
 
 Node::~Node() {
     lifetime_.reset();
-    // Children go first, while this node's records still name it.
+    // Children go first, in drawing order, while this node's records still name it.
+    sortedChildren();
     children_.clear();
     if (Engine* engine = Engine::currentOrNull()) {
         engine->actions().stopAll(*this);
@@ -38,36 +39,44 @@ void Node::adoptChild(std::unique_ptr<Node> child, int z, std::optional<int> tag
     if (running_) raw->enterTree();
 }
 
+bool Node::drawsBefore(const Node& a, const Node& b) {
+    return a.z_ != b.z_ ? a.z_ < b.z_ : a.arrival_ < b.arrival_;
+}
+
 void Node::insertSorted(std::unique_ptr<Node> child) {
-    auto at =
-        std::upper_bound(children_.begin(), children_.end(), child,
-                         [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
-                             return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
-                         });
-    children_.insert(at, std::move(child));
+    if (!childrenUnsorted_ && !children_.empty()) {
+        childrenUnsorted_ = drawsBefore(*child, *children_.back());
+    }
+    children_.push_back(std::move(child));
+}
+
+const std::vector<std::unique_ptr<Node>>& Node::sortedChildren() const {
+    if (childrenUnsorted_) {
+        // Arrivals differ, so no two children compare equal: any sort gives the one order.
+        std::sort(children_.begin(), children_.end(),
+                  [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
+                      return drawsBefore(*a, *b);
+                  });
+        childrenUnsorted_ = false;
+    }
+    return children_;
 }
 
 std::unique_ptr<Node> Node::detachChild(Node* child) {
-    auto it = std::find_if(children_.begin(), children_.end(),
+    // From the back: removing all children goes from the last one.
+    auto it = std::find_if(children_.rbegin(), children_.rend(),
                            [child](const std::unique_ptr<Node>& c) { return c.get() == child; });
-    if (it == children_.end()) return nullptr;
+    if (it == children_.rend()) return nullptr;
     std::unique_ptr<Node> owned = std::move(*it);
-    children_.erase(it);
+    children_.erase(std::next(it).base());
     owned->parent_ = nullptr;
     return owned;
 }
 
 void Node::setLocalZOrder(int z) {
     if (z == z_) return;
-    if (parent_ == nullptr) {
-        z_ = z;
-        return;
-    }
-    Node* parent = parent_;
-    std::unique_ptr<Node> self = parent->detachChild(this);
     z_ = z;
-    parent_ = parent;
-    parent->insertSorted(std::move(self));
+    if (parent_ != nullptr) parent_->childrenUnsorted_ = true;
 }
 
 void Node::removeFromParent() {
@@ -80,11 +89,11 @@ void Node::removeFromParent() {
 }
 
 void Node::removeAllChildren() {
-    while (!children_.empty()) children_.back()->removeFromParent();
+    while (!sortedChildren().empty()) children_.back()->removeFromParent();
 }
 
 Node* Node::childByTag(int tag) const {
-    for (const auto& c : children_) {
+    for (const auto& c : sortedChildren()) {
         if (c->tag_ == tag) return c.get();
     }
     return nullptr;
@@ -93,7 +102,7 @@ Node* Node::childByTag(int tag) const {
 void Node::cleanupTree() {
     stopAllActions();
     unscheduleAll();
-    for (const auto& c : children_) c->cleanupTree();
+    for (const auto& c : sortedChildren()) c->cleanupTree();
 }
 
 std::weak_ptr<const void> Node::lifetime() {
@@ -106,13 +115,13 @@ void Node::enterTree() {
     if (listenerEntries_ > 0) Engine::current().eventDispatcher().resumeListeners(this);
     onEnter();
     // A child added by onEnter is entered by adoptChild already.
-    for (std::size_t i = 0; i < children_.size(); ++i) {
+    for (std::size_t i = 0; i < sortedChildren().size(); ++i) {
         if (!children_[i]->running_) children_[i]->enterTree();
     }
 }
 
 void Node::exitTree() {
-    for (const auto& c : children_) {
+    for (const auto& c : sortedChildren()) {
         if (c->running_) c->exitTree();
     }
     onExit();
@@ -162,7 +171,9 @@ Action* Node::runAction(std::unique_ptr<Action> action) {
 
 void Node::stopAllActions() { Engine::current().actions().stopAll(*this); }
 
-std::size_t Node::runningActionCount() const { return static_cast<std::size_t>(actionEntries_); }
+std::size_t Node::runningActionCount() const {
+    return static_cast<std::size_t>(actionChain_.count);
+}
 
 std::vector<const Action*> Node::runningActions() const {
     return Engine::current().actions().actionsOf(*this);
@@ -178,6 +189,6 @@ void Node::scheduleOnce(TimerCallback callback, float delay) {
 
 void Node::unscheduleAll() { Engine::current().timers().removeAll(*this); }
 
-std::size_t Node::timerCount() const { return static_cast<std::size_t>(timerEntries_); }
+std::size_t Node::timerCount() const { return static_cast<std::size_t>(timerChain_.count); }
 
 }  // namespace engine

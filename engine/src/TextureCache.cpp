@@ -103,6 +103,14 @@ DecodePool* TextureCache::decodePool() {
     return pool_.get();
 }
 
+void TextureCache::runInBackground(std::function<void()> job, std::uint64_t pixels) {
+    if (DecodePool* pool = background_ ? decodePool() : nullptr) {
+        pool->post(std::move(job), pixels);
+    } else {
+        job();
+    }
+}
+
 void TextureCache::clear() { textures_.clear(); }
 
 bool TextureCache::contains(const std::string& name) const { return textures_.count(name) != 0; }

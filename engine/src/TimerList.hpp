@@ -1,13 +1,12 @@
 #pragma once
 
-#include <vector>
-
+#include "NodeRecords.hpp"
 #include "engine/Node.hpp"
 
 namespace engine {
 
-// Every timer of the engine. Like the action runner, entries are only marked while the
-// list is walked and dropped after it.
+// Every timer of the engine. Like the action runner, timers are only marked while the list
+// is walked and dropped after it.
 class TimerList {
 public:
     void add(Node& node, TimerCallback callback, float interval, bool repeat);
@@ -15,17 +14,14 @@ public:
     void advance(float delta);
 
 private:
-    struct Entry {
-        Node* node;
+    struct Timer : NodeRecord {
         TimerCallback callback;
-        float interval;
-        bool repeat;
+        float interval = 0;
+        bool repeat = false;
         double elapsed = 0.0;
     };
-    void drop(Entry& entry);
 
-    std::vector<Entry> entries_;
-    bool dirty_ = false;
+    NodeRecords<Timer, &Node::timerChain_> timers_;
 };
 
 }  // namespace engine

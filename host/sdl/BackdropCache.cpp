@@ -1,11 +1,16 @@
 #include "sdl/BackdropCache.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace host {
 
 namespace {
 
 // Frames between two captures of the backdrop.
 constexpr std::uint64_t BackdropCaptureFrames = 30;
+// A copy that changed within this many frames is not kept.
+constexpr std::uint64_t SteadyFrames = 60;
 
 }  // namespace
 
@@ -35,6 +40,30 @@ void issueCopy(SDL_Renderer* renderer, const TextureCopy& copy) {
     }
 }
 
+SDL_Rect boxOf(const TextureCopy& copy) {
+    if (!copy.turned) return copy.dst;
+    const float half = std::hypot(copy.dstF.w, copy.dstF.h) * 0.5f;
+    const float cx = copy.dstF.x + copy.dstF.w * 0.5f;
+    const float cy = copy.dstF.y + copy.dstF.h * 0.5f;
+    const int left = static_cast<int>(std::floor(cx - half)) - 1;
+    const int top = static_cast<int>(std::floor(cy - half)) - 1;
+    const int side = static_cast<int>(std::ceil(2 * half)) + 3;
+    return {left, top, side, side};
+}
+
+namespace {
+
+bool overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+long long areaOf(const TextureCopy& copy) {
+    return copy.turned ? static_cast<long long>(copy.dstF.w * copy.dstF.h)
+                       : static_cast<long long>(copy.dst.w) * copy.dst.h;
+}
+
+}  // namespace
+
 BackdropCache::BackdropCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 void BackdropCache::beginFrame(std::uint64_t frame, int outputWidth, int outputHeight,
@@ -43,82 +72,180 @@ void BackdropCache::beginFrame(std::uint64_t frame, int outputWidth, int outputH
     outputWidth_ = outputWidth;
     outputHeight_ = outputHeight;
     frameCopies_.clear();
-    pending_.clear();
+    held_.clear();
+    matched_ = 0;
     inRun_ = enabled;
+    clearPending_ = true;
     int w = 0, h = 0;
     if (backdrop_) SDL_QueryTexture(backdrop_.get(), nullptr, nullptr, &w, &h);
     if (backdrop_ && (w != outputWidth_ || h != outputHeight_)) {
         backdrop_.reset();
         backdropCopies_.clear();
     }
+    plan_ = Plan::None;
+    planned_ = nullptr;
+    if (enabled && !backdropCopies_.empty()) {
+        plan_ = Plan::Use;
+        planned_ = &backdropCopies_;
+    } else if (enabled && !captureCopies_.empty()) {
+        plan_ = Plan::Capture;
+        planned_ = &captureCopies_;
+    }
+    plannedBoxes_.clear();
+    if (planned_ != nullptr) {
+        for (const TextureCopy& c : *planned_) plannedBoxes_.push_back(boxOf(c));
+    }
+    if (!enabled) clearIfPending();
+}
+
+void BackdropCache::clearIfPending() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void BackdropCache::draw(const TextureCopy& copy) {
+    // An opaque copy over the whole output replaces every pixel the clear would set.
+    if (clearPending_ && !copy.turned && copy.blend == SDL_BLENDMODE_NONE && copy.alpha == 255 &&
+        copy.dst.x <= 0 && copy.dst.y <= 0 && copy.dst.x + copy.dst.w >= outputWidth_ &&
+        copy.dst.y + copy.dst.h >= outputHeight_) {
+        clearPending_ = false;
+    }
+    clearIfPending();
+    issueCopy(renderer_, copy);
+}
+
+bool BackdropCache::overlapsPlannedFrom(const SDL_Rect& box, std::size_t first) const {
+    for (std::size_t i = first; i < plannedBoxes_.size(); ++i) {
+        if (overlap(box, plannedBoxes_[i])) return true;
+    }
+    return false;
 }
 
 void BackdropCache::submit(const TextureCopy& copy) {
     if (!inRun_) {
-        issueCopy(renderer_, copy);
+        draw(copy);
         return;
     }
-    const std::size_t index = frameCopies_.size();
     frameCopies_.push_back(copy);
-    if (!backdropCopies_.empty() && pending_.size() == index) {
-        if (index < backdropCopies_.size() && copy.sameAs(backdropCopies_[index])) {
-            pending_.push_back(copy);
-            if (pending_.size() == backdropCopies_.size()) {
-                // Everything it stands for came again: one opaque copy instead.
-                SDL_SetTextureBlendMode(backdrop_.get(), SDL_BLENDMODE_NONE);
-                SDL_SetTextureAlphaMod(backdrop_.get(), 255);
-                SDL_RenderCopy(renderer_, backdrop_.get(), nullptr, nullptr);
-            }
-            return;
-        }
-        if (index < backdropCopies_.size()) {
-            // It no longer holds: draw what was held back, and drop it.
-            for (const TextureCopy& held : pending_) issueCopy(renderer_, held);
-            pending_.clear();
-            backdropCopies_.clear();
-        }
+    if (plan_ == Plan::None) {
+        draw(copy);
+        return;
     }
-    issueCopy(renderer_, copy);
-    if (captureAt_ != 0 && frameCopies_.size() == captureAt_) capture(captureAt_);
+    const std::vector<TextureCopy>& planned = *planned_;
+    if (copy.sameAs(planned[matched_])) {
+        ++matched_;
+        if (plan_ == Plan::Use) {
+            held_.push_back({copy, true});
+        } else {
+            draw(copy);
+        }
+        if (matched_ == planned.size()) completePlan();
+        return;
+    }
+    // Another copy: it may wait until the planned ones are drawn if it covers none of those
+    // still to come.
+    if (overlapsPlannedFrom(boxOf(copy), matched_)) {
+        abandonPlan();
+        draw(copy);
+        return;
+    }
+    held_.push_back({copy, false});
 }
 
-void BackdropCache::endFrame() {
-    // The copies this frame began with as the last one did, if they are worth keeping: the
-    // backdrop is copied whole, so it must save more than a screenful of plain copies.
-    std::size_t same = 0;
-    long long area = 0;
-    long long worthIt = 0;
-    while (same < frameCopies_.size() && same < lastCopies_.size() &&
-           frameCopies_[same].sameAs(lastCopies_[same])) {
-        const TextureCopy& c = frameCopies_[same];
-        area += c.turned ? static_cast<long long>(c.dstF.w * c.dstF.h)
-                         : static_cast<long long>(c.dst.w) * c.dst.h;
-        ++same;
-        if (area * 2 >= static_cast<long long>(outputWidth_) * outputHeight_)
-            worthIt = static_cast<long long>(same);
+void BackdropCache::completePlan() {
+    if (plan_ == Plan::Use) {
+        // Everything it stands for came again: one opaque copy over the whole output.
+        clearPending_ = false;
+        SDL_SetTextureBlendMode(backdrop_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureAlphaMod(backdrop_.get(), 255);
+        SDL_RenderCopy(renderer_, backdrop_.get(), nullptr, nullptr);
+    } else {
+        capture();
     }
-    lastCopies_.swap(frameCopies_);
-    captureAt_ = 0;
-    // Longer than the kept one, and not more than twice a second: a capture reads the
-    // whole output back.
-    if (worthIt > static_cast<long long>(backdropCopies_.size()) &&
-        (lastCapture_ == 0 || frame_ - lastCapture_ >= BackdropCaptureFrames)) {
-        captureAt_ = static_cast<std::size_t>(worthIt);
+    for (const Held& held : held_) {
+        if (!held.kept) draw(held.copy);
     }
+    held_.clear();
+    plan_ = Plan::None;
+}
+
+void BackdropCache::abandonPlan() {
+    if (plan_ == Plan::None) return;
+    for (const Held& held : held_) draw(held.copy);
+    held_.clear();
+    if (plan_ == Plan::Use) {
+        backdropCopies_.clear();
+    }
+    captureCopies_.clear();
+    plan_ = Plan::None;
 }
 
 void BackdropCache::endRun() {
-    if (!inRun_) return;
-    inRun_ = false;
-    if (!backdropCopies_.empty() && pending_.size() < backdropCopies_.size()) {
-        for (const TextureCopy& held : pending_) issueCopy(renderer_, held);
-        backdropCopies_.clear();
+    if (!inRun_) {
+        clearIfPending();
+        return;
     }
-    pending_.clear();
+    inRun_ = false;
+    abandonPlan();
+    clearIfPending();
 }
 
-void BackdropCache::capture(std::size_t count) {
-    captureAt_ = 0;
+void BackdropCache::endFrame() {
+    // Which copies of this frame's run were drawn the same way in the last one, in order.
+    std::vector<bool> still(frameCopies_.size(), false);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < frameCopies_.size(); ++i) {
+        for (std::size_t j = from; j < lastCopies_.size(); ++j) {
+            if (frameCopies_[i].sameAs(lastCopies_[j])) {
+                still[i] = true;
+                from = j + 1;
+                break;
+            }
+        }
+        if (!still[i]) {
+            const std::uint64_t id = frameCopies_[i].identity;
+            const bool drawnBefore =
+                std::any_of(lastCopies_.begin(), lastCopies_.end(),
+                            [id](const TextureCopy& c) { return c.identity == id; });
+            if (drawnBefore) changedAt_[id] = frame_;
+        }
+    }
+    // The copies to keep: still, not changed lately, under nothing that is not kept.
+    std::vector<TextureCopy> keep;
+    std::vector<SDL_Rect> notKept;
+    long long area = 0;
+    for (std::size_t i = 0; i < frameCopies_.size(); ++i) {
+        const TextureCopy& c = frameCopies_[i];
+        const SDL_Rect box = boxOf(c);
+        const auto changed = changedAt_.find(c.identity);
+        const bool steady =
+            still[i] && (changed == changedAt_.end() || frame_ - changed->second > SteadyFrames);
+        if (steady && std::none_of(notKept.begin(), notKept.end(),
+                                   [&](const SDL_Rect& b) { return overlap(b, box); })) {
+            keep.push_back(c);
+            area += areaOf(c);
+        } else {
+            notKept.push_back(box);
+        }
+    }
+    lastCopies_.swap(frameCopies_);
+    for (auto it = changedAt_.begin(); it != changedAt_.end();) {
+        it = frame_ - it->second > SteadyFrames ? changedAt_.erase(it) : std::next(it);
+    }
+    // The backdrop is copied whole, so it must save more than a screenful of plain copies;
+    // a capture reads the whole output back: more kept than now, and not too often.
+    captureCopies_.clear();
+    if (area * 2 >= static_cast<long long>(outputWidth_) * outputHeight_ &&
+        keep.size() > backdropCopies_.size() &&
+        (lastCapture_ == 0 || frame_ - lastCapture_ >= BackdropCaptureFrames)) {
+        captureCopies_ = std::move(keep);
+    }
+}
+
+void BackdropCache::capture() {
     if (!backdrop_) {
         backdrop_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_STREAMING, outputWidth_,
@@ -126,16 +253,15 @@ void BackdropCache::capture(std::size_t count) {
         if (!backdrop_) return;
     }
     backdropPixels_.resize(static_cast<std::size_t>(outputWidth_) * outputHeight_);
+    // Whatever came before is drawn into the output: the read gives it back.
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, backdropPixels_.data(),
                              outputWidth_ * 4) != 0 ||
         SDL_UpdateTexture(backdrop_.get(), nullptr, backdropPixels_.data(), outputWidth_ * 4) !=
             0) {
         return;
     }
-    backdropCopies_.assign(frameCopies_.begin(),
-                           frameCopies_.begin() + static_cast<std::ptrdiff_t>(count));
-    // This frame's copies so far are drawn: as if they had matched.
-    pending_ = backdropCopies_;
+    backdropCopies_ = captureCopies_;
+    captureCopies_.clear();
     lastCapture_ = frame_;
 }
 

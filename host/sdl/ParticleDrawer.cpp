@@ -23,10 +23,25 @@ ParticleDrawer::ParticleDrawer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 void ParticleDrawer::draw(const engine::ParticleSystem& system, const engine::Affine& m,
                           SDL_Texture* texture, float targetWidth, float targetHeight) {
+    collectQuads(system, m, targetWidth, targetHeight, vertices_, indices_);
+    if (vertices_.empty()) return;
+    if (texture != nullptr) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(texture, 255);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
+}
+
+void ParticleDrawer::collectQuads(const engine::ParticleSystem& system, const engine::Affine& m,
+                                  float targetWidth, float targetHeight,
+                                  std::vector<SDL_Vertex>& vertices, std::vector<int>& indices) {
     const float scale = scaleOf(m);
     const float opacity = static_cast<float>(system.opacity()) / 255.0f;
-    vertices_.clear();
-    indices_.clear();
+    vertices.clear();
+    indices.clear();
     for (const engine::Particle& p : system.particles()) {
         const float half = p.size * 0.5f * scale;
         if (half <= 0) continue;
@@ -37,22 +52,13 @@ void ParticleDrawer::draw(const engine::ParticleSystem& system, const engine::Af
         }
         const SDL_Color color =
             vertexColor(p.color[0], p.color[1], p.color[2], p.color[3] * opacity);
-        const int first = static_cast<int>(vertices_.size());
-        vertices_.push_back({{c.x - half, c.y - half}, color, {0, 0}});
-        vertices_.push_back({{c.x + half, c.y - half}, color, {1, 0}});
-        vertices_.push_back({{c.x - half, c.y + half}, color, {0, 1}});
-        vertices_.push_back({{c.x + half, c.y + half}, color, {1, 1}});
-        for (const int i : {0, 1, 3, 0, 3, 2}) indices_.push_back(first + i);
+        const int first = static_cast<int>(vertices.size());
+        vertices.push_back({{c.x - half, c.y - half}, color, {0, 0}});
+        vertices.push_back({{c.x + half, c.y - half}, color, {1, 0}});
+        vertices.push_back({{c.x - half, c.y + half}, color, {0, 1}});
+        vertices.push_back({{c.x + half, c.y + half}, color, {1, 1}});
+        for (const int i : {0, 1, 3, 0, 3, 2}) indices.push_back(first + i);
     }
-    if (vertices_.empty()) return;
-    if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureAlphaMod(texture, 255);
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    }
-    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
-                       indices_.data(), static_cast<int>(indices_.size()));
 }
 
 }  // namespace host

@@ -22,6 +22,10 @@ public:
     // those wholly beyond the target's targetWidth x targetHeight pixels are left out.
     void draw(const engine::ParticleSystem& system, const engine::Affine& m, SDL_Texture* texture,
               float targetWidth, float targetHeight);
+    // The quads that draw() hands SDL, without drawing them: two triangles a particle.
+    static void collectQuads(const engine::ParticleSystem& system, const engine::Affine& m,
+                             float targetWidth, float targetHeight,
+                             std::vector<SDL_Vertex>& vertices, std::vector<int>& indices);
 
 private:
     SDL_Renderer* renderer_;

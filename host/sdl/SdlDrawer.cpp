@@ -10,6 +10,7 @@
 #include "engine/Picture.hpp"
 #include "engine/Scene.hpp"
 #include "engine/TextLabel.hpp"
+#include "sdl/CopyPlacement.hpp"
 #include "sdl/DrawGeometry.hpp"
 
 namespace host {
@@ -89,17 +90,23 @@ void SdlDrawer::drawFrame(engine::Engine& engine) {
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     cullWidth_ = static_cast<float>(outputWidth_);
     cullHeight_ = static_cast<float>(outputHeight_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
 
     // World (origin bottom left, window pixels) to output pixels (origin top left).
     const engine::Size window = engine.windowSize();
     const float sx = window.width > 0 ? static_cast<float>(outputWidth_) / window.width : 1.0f;
     const float sy = window.height > 0 ? static_cast<float>(outputHeight_) / window.height : 1.0f;
     const engine::Affine worldToOutput{sx, 0, 0, -sy, 0, static_cast<float>(outputHeight_)};
+    const engine::Scene* scene = engine.runningScene();
+    if (scene != nullptr && textures_.keepsScaledCopies()) {
+        // The pictures of a screen that has gone give their memory to the new one's; what
+        // the frame draws is decoded and scaled on the decode threads, side by side.
+        textures_.dropUnused();
+        preparePictures(*scene, worldToOutput, true);
+        textures_.startPrepared(engine.textureCache());
+    }
+    // The output is cleared when something is first drawn, unless the backdrop covers it.
     backdrop_.beginFrame(frame_, outputWidth_, outputHeight_, textures_.keepsScaledCopies());
-    if (const engine::Scene* scene = engine.runningScene()) drawNode(*scene, worldToOutput);
+    if (scene != nullptr) drawNode(*scene, worldToOutput);
     backdrop_.endRun();
     backdrop_.endFrame();
     if (engine.isStatisticsDisplayed()) statistics_.draw(engine, outputHeight_);
@@ -129,56 +136,48 @@ void SdlDrawer::drawNode(const engine::Node& node, const engine::Affine& toTarge
 void SdlDrawer::copyQuad(std::uint64_t identity, SDL_Texture* texture, SdlTextures::Entry* picture,
                          float w, float h, const engine::Affine& m, std::uint8_t opacity,
                          bool opaque) {
-    if ((texture == nullptr && picture == nullptr) || w <= 0 || h <= 0 || opacity == 0) return;
-    const engine::Rect box = m.apply(engine::Rect{{0, 0}, {w, h}});
-    if (box.maxX() < 0 || box.maxY() < 0 || box.minX() > cullWidth_ || box.minY() > cullHeight_) {
-        return;
-    }
-    // m carries content space (y up, the picture's top row at y = h) into target pixels
-    // (y down). Its columns, with y turned down, are the picture's axes on the target:
-    // a turn by phi (clockwise on screen) of a scale (sx, sy), mirrored when sx < 0.
-    const float eyX = -m.c;
-    const float eyY = -m.d;
-    const float scaleY = std::hypot(eyX, eyY);
-    if (scaleY <= 0) return;
-    const double phi = std::atan2(-eyX, eyY);
-    const auto cosPhi = static_cast<float>(std::cos(phi));
-    const auto sinPhi = static_cast<float>(std::sin(phi));
-    const float scaleX = m.a * cosPhi + m.b * sinPhi;
-    const engine::Vec2 centre = m.apply(engine::Vec2{w * 0.5f, h * 0.5f});
-    const float halfW = std::fabs(scaleX) * w * 0.5f;
-    const float halfH = scaleY * h * 0.5f;
-    double degrees = phi * 180.0 / std::numbers::pi;
-    const bool mirrored = scaleX < 0;
-
+    if ((texture == nullptr && picture == nullptr) || opacity == 0) return;
     TextureCopy copy;
+    if (!placeCopy(m, w, h, cullWidth_, cullHeight_, copy)) return;
     copy.identity = identity;
     copy.texture = texture;
     copy.blend = opaque && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     copy.alpha = opacity;
-    if (!mirrored && std::fabs(degrees) < 0.01) {
-        // Whole pixels, rounded the same way on both edges, so that neighbours meet.
-        const int left = static_cast<int>(std::lround(centre.x - halfW));
-        const int top = static_cast<int>(std::lround(centre.y - halfH));
-        copy.dst = {left, top, static_cast<int>(std::lround(centre.x + halfW)) - left,
-                    static_cast<int>(std::lround(centre.y + halfH)) - top};
-        if (copy.dst.w <= 0 || copy.dst.h <= 0) return;
-        if (picture != nullptr) {
-            copy.texture = copy.dst.w * copy.dst.h >= ScaledCopyMinArea
-                               ? textures_.scaledCopy(*picture, copy.dst.w, copy.dst.h)
-                               : textures_.original(*picture);
-            copy.whole = copy.texture == picture->texture.get();
-            copy.source = {0, 0, copy.dst.w, copy.dst.h};
+    if (picture != nullptr) {
+        if (!copy.turned && copy.dst.w * copy.dst.h >= ScaledCopyMinArea) {
+            copy.texture = textures_.scaledCopy(*picture, copy.dst.w, copy.dst.h);
+        } else {
+            copy.texture = textures_.original(*picture);
         }
-    } else {
-        if (picture != nullptr) copy.texture = textures_.original(*picture);
-        copy.turned = true;
-        copy.dstF = {centre.x - halfW, centre.y - halfH, halfW * 2, halfH * 2};
-        copy.angle = degrees < 0 ? degrees + 360.0 : degrees;
-        copy.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+        copy.whole = copy.turned || copy.texture == picture->texture.get();
+        copy.source = {0, 0, copy.dst.w, copy.dst.h};
     }
     if (copy.texture == nullptr) return;
     submit(copy);
+}
+
+void SdlDrawer::preparePictures(const engine::Node& node, const engine::Affine& toTarget,
+                                bool copies) {
+    if (!node.isVisible()) return;
+    const engine::Affine m = toTarget * node.nodeToParentTransform();
+    if (const auto* grid = dynamic_cast<const engine::GridNode*>(&node)) {
+        // Its children go through the grid: their pixels are wanted, their copies are not.
+        if (grid->hasGrid()) copies = false;
+    } else if (const auto* picture = dynamic_cast<const engine::Picture*>(&node)) {
+        TextureCopy copy;
+        const engine::Size size = picture->contentSize();
+        if (!copies || picture->opacity() == 0 ||
+            !placeCopy(m, size.width, size.height, cullWidth_, cullHeight_, copy)) {
+            textures_.prepare(picture->texture(), -1, -1);
+        } else if (!copy.turned && copy.dst.w * copy.dst.h >= ScaledCopyMinArea) {
+            textures_.prepare(picture->texture(), copy.dst.w, copy.dst.h);
+        } else {
+            textures_.prepare(picture->texture(), 0, 0);
+        }
+    } else if (const auto* system = dynamic_cast<const engine::ParticleSystem*>(&node)) {
+        if (!system->particles().empty()) textures_.prepare(system->texture(), 0, 0);
+    }
+    for (const auto& child : node.children()) preparePictures(*child, m, copies);
 }
 
 void SdlDrawer::submit(const TextureCopy& copy) {

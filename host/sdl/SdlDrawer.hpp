@@ -68,6 +68,9 @@ private:
     void copyQuad(std::uint64_t identity, SDL_Texture* texture, SdlTextures::Entry* picture,
                   float w, float h, const engine::Affine& toTarget, std::uint8_t opacity,
                   bool opaque);
+    // Asks for what the frame's pictures need (their pixels, copies at the sizes they are
+    // drawn at where `copies`) before any is drawn.
+    void preparePictures(const engine::Node& node, const engine::Affine& toTarget, bool copies);
     void submit(const TextureCopy& copy);
 
     SDL_Renderer* renderer_;

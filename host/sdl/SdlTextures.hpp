@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Texture.hpp"
+#include "engine/TextureCache.hpp"
 #include "sdl/SdlHandles.hpp"
 
 namespace host {
@@ -30,6 +31,7 @@ public:
         int height = 0;
         std::uint64_t lastUsed = 0;
     };
+    struct Preparation;
     struct Entry {
         const std::uint8_t* rgba = nullptr;  // the engine's pixels; null: nothing to draw
         int width = 0;
@@ -37,6 +39,8 @@ public:
         bool opaque = false;    // every pixel fully opaque: may be copied without blending
         TextureHandle texture;  // at its own size; made on demand
         std::vector<Scaled> scaled;
+        // Work on the decode threads that the entry waits for before it is drawn.
+        std::shared_ptr<Preparation> preparing;
     };
 
     explicit SdlTextures(SDL_Renderer* renderer);
@@ -45,13 +49,21 @@ public:
     SdlTextures& operator=(const SdlTextures&) = delete;
 
     // Valid until the next dropUnused() or clear(); `rgba` as long as the engine texture
-    // lives. Waits for the picture's decode.
+    // lives. Waits for the picture's decode and for what prepare() started for it.
     Entry& find(const std::shared_ptr<engine::Texture>& texture);
     // The picture at its own size; null when it cannot be had.
     SDL_Texture* original(Entry& entry);
     // The picture at width x height pixels, standing in the top-left corner of the texture
     // returned; the picture at its own size when there is no better copy to be had.
     SDL_Texture* scaledCopy(Entry& entry, int width, int height);
+
+    // What a frame is about to draw, on a software renderer: the picture's pixels and its
+    // copy at width x height (0 x 0: at its own size; negative: none), made on the decode
+    // threads that startPrepared() hands the work to, so that a new screen's pictures are decoded
+    // and scaled side by side and not one after the other on the drawing thread.
+    void prepare(const std::shared_ptr<engine::Texture>& texture, int width, int height);
+    void startPrepared(engine::TextureCache& pool);
+
     // Starts a frame: copies unused for a while go.
     void nextFrame();
     void dropUnused();
@@ -72,12 +84,29 @@ private:
         std::weak_ptr<engine::Texture> source;
         Entry entry;
     };
+    struct Spare {
+        TextureHandle texture;
+        int width = 0;
+        int height = 0;
+    };
+
+    // A streaming texture of at least width x height: a spare one when one fits, else new.
+    TextureHandle takeTexture(int width, int height);
+    // Keeps a texture that is no longer drawn for later copies (up to a budget).
+    void keepSpare(TextureHandle texture);
+    void keepSpares(Entry& entry);
+    void finish(Entry& entry);
 
     SDL_Renderer* renderer_;
     bool software_ = false;
     std::uint64_t frame_ = 0;
     std::unordered_map<std::uint64_t, Slot> slots_;
     std::vector<int> columns_;
+    // Memory of copies no longer drawn: a new screen's copies take it, so that a change of
+    // screen neither clears fresh memory nor faults its pages in.
+    std::vector<Spare> spares_;
+    std::size_t spareBytes_ = 0;
+    std::vector<Entry*> toStart_;  // prepared this frame, not yet handed to the pool
 };
 
 }  // namespace host

@@ -185,6 +185,54 @@ TEST_F(ActionTest, StopAllActionsEndsEveryRunOfTheNode) {
     EXPECT_EQ(n->runningActionCount(), 0u);
 }
 
+// The engine keeps its runs in blocks that it reuses: runs started after others were
+// stopped and let go must run in full, and stopping one node's runs leaves the others'.
+TEST_F(ActionTest, RunsStartedAfterStoppedOnesRunInFull) {
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 300; ++i) {
+        nodes.push_back(scene->addChild(std::make_unique<Node>()));
+        nodes.back()->runAction(repeatForever(rotateBy(1.0f, 90)));
+        nodes.back()->runAction(moveTo(10.0f, {100, 0}));
+    }
+    clock.step();
+    for (std::size_t i = 0; i < nodes.size(); i += 2) nodes[i]->stopAllActions();
+    clock.step();  // the stopped runs are let go
+    int calls = 0;
+    for (std::size_t i = 0; i < nodes.size(); i += 2) {
+        nodes[i]->setPosition(0, 0);
+        nodes[i]->runAction(sequence(moveTo(0.5f, {0, 50}), callBack([&calls] { ++calls; })));
+    }
+    clock.step();
+    clock.runFor(0.6);
+    EXPECT_EQ(calls, 150);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(nodes[i]->runningActionCount(), i % 2 == 0 ? 0u : 2u) << i;
+        if (i % 2 == 0) {
+            EXPECT_EQ(nodes[i]->position(), (Vec2{0, 50})) << i;
+        }
+    }
+}
+
+// A node that outlives its engine, with runs and timers, is destroyed under the next engine
+// without reaching into the first one's records.
+TEST(ActionRecordsTest, ANodeOutlivingItsEngineGoesUnderTheNextOne) {
+    auto node = std::make_unique<Node>();
+    {
+        Engine first({100, 100});
+        node->runAction(moveTo(1.0f, {5, 5}));
+        node->runAction(repeatForever(rotateBy(1.0f, 90)));
+        node->schedule([](float) {}, 0.5f);
+        EXPECT_EQ(node->runningActionCount(), 2u);
+    }
+    EXPECT_EQ(node->runningActionCount(), 0u);
+    EXPECT_EQ(node->timerCount(), 0u);
+    Engine second({100, 100});
+    second.runFirstScene(Scene::create());
+    second.frameStep(0);
+    node.reset();
+    second.frameStep(1.0f / 60);
+}
+
 TEST_F(ActionTest, FrameAnimationShowsEachPictureAndStaysOnTheLast) {
     auto owned = picture(60, 40, "first");
     Picture* eye = scene->addChild(std::move(owned));

@@ -16,9 +16,10 @@ namespace {
 
 // Not a PNG: its decode fails with one error line naming it, which is how a test sees that a
 // texture was decoded.
-std::shared_ptr<engine::FileTexture> undecodable(const std::string& name) {
-    return std::make_shared<engine::FileTexture>(name, 1, 1, std::vector<std::uint8_t>(16, 0x55),
-                                                 engine::PngDecoder::Stb);
+std::shared_ptr<engine::FileTexture> undecodable(const std::string& name, int width = 1,
+                                                 int height = 1) {
+    return std::make_shared<engine::FileTexture>(
+        name, width, height, std::vector<std::uint8_t>(16, 0x55), engine::PngDecoder::Stb);
 }
 
 // Keeps every log line, and holds the thread that logs the line naming `gate` until opened:
@@ -52,6 +53,18 @@ public:
         std::lock_guard lock(mutex_);
         open_ = true;
         changed_.notify_all();
+    }
+    // The names in quotes of the lines so far, in the order they came.
+    std::vector<std::string> namesInOrder() const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> names;
+        for (const std::string& line : lines_) {
+            const auto open = line.find('"');
+            const auto close = line.find('"', open + 1);
+            if (open != std::string::npos && close != std::string::npos)
+                names.push_back(line.substr(open + 1, close - open - 1));
+        }
+        return names;
     }
     bool hasLineNaming(const std::string& name) const {
         std::lock_guard lock(mutex_);
@@ -100,6 +113,27 @@ TEST(DecodePoolTest, ATextureNothingElseHoldsIsFreedAtOnceAndNeverDecoded) {
     for (const char* name : {"gone-1.png", "gone-2.png", "gone-3.png"}) {
         EXPECT_FALSE(log.hasLineNaming(name)) << name << " was decoded with nothing holding it";
     }
+}
+
+// Work queued behind a busy worker goes largest first, by its pixels, and equal work in the
+// order it came: a screen's full-window picture is not left waiting behind its buttons.
+TEST(DecodePoolTest, TheLargestQueuedWorkGoesFirst) {
+    GatedLog log("busy.png");
+    const std::vector<std::shared_ptr<engine::FileTexture>> queued{
+        undecodable("button.png", 100, 100), undecodable("background.png", 640, 1136),
+        undecodable("card-1.png", 290, 330), undecodable("card-2.png", 290, 330)};
+    {
+        engine::DecodePool pool(1);
+        const auto busy = undecodable("busy.png");
+        pool.post(busy);
+        log.waitUntilHeld();
+        for (const auto& texture : queued) pool.post(texture);
+        pool.post([] { engine::logError("test", "job \"stretch.png\""); }, 300 * 300);
+        log.open();
+    }
+    EXPECT_EQ(log.namesInOrder(),
+              (std::vector<std::string>{"busy.png", "background.png", "card-1.png", "card-2.png",
+                                        "stretch.png", "button.png"}));
 }
 
 }  // namespace

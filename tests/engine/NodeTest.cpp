@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EngineFixture.hpp"
 #include "engine/Action.hpp"
 #include "engine/GridNode.hpp"
@@ -55,6 +57,40 @@ TEST_F(NodeTest, ChildrenInAscendingZThenArrival) {
     b->setLocalZOrder(3);
     EXPECT_EQ(order(), (std::vector<Node*>{d, a, c, b}));
     EXPECT_EQ(a->parent(), &parent);
+}
+
+// Children that arrive in any order of z, and z orders changed later, read in drawing order
+// wherever the children are read: the list, a tag search, removal of all from the last.
+TEST_F(NodeTest, ChildrenArrivingInAnyZOrderReadInDrawingOrder) {
+    Node parent;
+    std::vector<std::pair<int, Node*>> expected;  // (z, node) in order of arrival
+    for (int i = 0; i < 60; ++i) {
+        const int z = (i * 7) % 11 - 5;
+        expected.emplace_back(z, parent.addChild(std::make_unique<Node>(), z, z));
+    }
+    expected[4].second->setLocalZOrder(-9);
+    expected[4].first = -9;
+    expected[50].second->setLocalZOrder(9);
+    expected[50].first = 9;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Node*> order;
+    for (const auto& child : parent.children()) order.push_back(child.get());
+    ASSERT_EQ(order.size(), expected.size());
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], expected[i].second) << i;
+    // Each child's tag is the z it arrived with.
+    const auto firstTagged = [&](int tag) {
+        return std::find_if(expected.begin(), expected.end(),
+                            [tag](const auto& e) { return e.second->tag() == tag; })
+            ->second;
+    };
+    for (int tag = -5; tag <= 5; ++tag) EXPECT_EQ(parent.childByTag(tag), firstTagged(tag)) << tag;
+
+    Scene* scene = stage();
+    Node* holder = scene->addChild(std::make_unique<Node>());
+    for (int z : {3, -1, 2, -1, 0}) holder->addChild(std::make_unique<Node>(), z);
+    holder->removeAllChildren();
+    EXPECT_TRUE(holder->children().empty());
 }
 
 TEST_F(NodeTest, TagsFindChildren) {

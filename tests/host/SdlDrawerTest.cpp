@@ -1,6 +1,7 @@
 // The drawer on small scenes of its own, read back from the offscreen surface.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -14,8 +15,11 @@
 #include "engine/Picture.hpp"
 #include "engine/Scene.hpp"
 #include "engine/TextLabel.hpp"
+#include "sdl/CopyPlacement.hpp"
 #include "sdl/OffscreenCanvas.hpp"
 #include "sdl/SdlDrawer.hpp"
+#include "sdl/SdlHandles.hpp"
+#include "sdl/SdlTextures.hpp"
 #include "sdl/TextRenderer.hpp"
 #include "support/Image.hpp"
 
@@ -317,6 +321,76 @@ TEST(DrawerGrid, WarpedCellsMatchTrianglesUnderAWave) {
     EXPECT_LT(missing, covered / 16) << missing << " of " << covered;
 }
 
+// A large picture turned and scaled is drawn to the pixel as SDL draws it from the picture at
+// its own size (SDL_RenderCopyExF, which scales it first and then turns it), at the place
+// CopyPlacement gives it, over what lies below.
+TEST(DrawerTurn, LargeTurnedPictureIsDrawnAsSdlDrawsItFromItsOwnSize) {
+    constexpr int Side = 400;
+    engine::Engine engine({Side, Side});
+    host::TextRenderer text(hosttest::assetDir());
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            rgba.insert(rgba.end(),
+                        {static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y * 2),
+                         static_cast<std::uint8_t>((x * y) % 251),
+                         static_cast<std::uint8_t>((x + 3 * y) % 256)});
+        }
+    }
+    const auto texture = engine::Texture::fromPixels("turned", 120, 90, rgba.data());
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(Side) * Side * 4, 90);
+    for (std::size_t i = 3; i < grey.size(); i += 4) grey[i] = 255;
+    auto scene = engine::Scene::create();
+    auto below = std::make_unique<engine::Picture>(
+        engine::Texture::fromPixels("grey", Side, Side, grey.data()));
+    below->setPosition(Side / 2.0f, Side / 2.0f);
+    scene->addChild(std::move(below));
+    engine::Picture* turned = scene->addChild(std::make_unique<engine::Picture>(texture));
+    turned->setPosition(203.5f, 190.25f);
+    engine.runFirstScene(std::move(scene));
+    engine.frameStep(0);
+    host::OffscreenCanvas canvas(Side, Side, text);
+
+    struct Case {
+        float scale, degrees;
+    };
+    for (const Case c : {Case{1.37f, 7.0f}, Case{1.8f, 33.3f}, Case{2.5f, 90.0f},
+                         Case{1.37f, 181.7f}, Case{2.05f, 300.0f}, Case{-1.6f, 12.0f}}) {
+        turned->setScale(c.scale, std::fabs(c.scale));
+        turned->setRotation(c.degrees);
+        canvas.draw(engine);
+
+        const host::SurfaceHandle surface{
+            SDL_CreateRGBSurfaceWithFormat(0, Side, Side, 32, SDL_PIXELFORMAT_ARGB8888)};
+        const host::RendererHandle renderer{SDL_CreateSoftwareRenderer(surface.get())};
+        SDL_FillRect(surface.get(), nullptr, 0xff5a5a5au);
+        const host::TextureHandle original{SDL_CreateTexture(
+            renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 120, 90)};
+        std::vector<std::uint32_t> argb;
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            argb.push_back(host::SdlTextures::argb(&rgba[i]));
+        }
+        SDL_UpdateTexture(original.get(), nullptr, argb.data(), 120 * 4);
+        SDL_SetTextureBlendMode(original.get(), SDL_BLENDMODE_BLEND);
+        const engine::Affine worldToOutput{1, 0, 0, -1, 0, static_cast<float>(Side)};
+        host::TextureCopy place;
+        ASSERT_TRUE(host::placeCopy(worldToOutput * turned->nodeToParentTransform(), 120, 90, Side,
+                                    Side, place));
+        ASSERT_TRUE(place.turned);
+        SDL_RenderCopyExF(renderer.get(), original.get(), nullptr, &place.dstF, place.angle,
+                          nullptr, place.flip);
+        SDL_RenderFlush(renderer.get());
+
+        int differing = 0;
+        for (int y = 0; y < Side; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < Side; ++x) differing += canvas.pixel(x, y) != row[x];
+        }
+        EXPECT_EQ(differing, 0) << "scale " << c.scale << ", " << c.degrees << " degrees";
+    }
+}
+
 TEST_F(DrawerTest, ParticlesAreDrawnAtTheirPlacesInTheSystem) {
     hosttest::ScratchDir scratch;
     std::ofstream(scratch / "one.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -422,6 +496,47 @@ TEST_F(DrawerTest, BackdropKeepsRepeatedLayersAndLetsGoOfThemWhenTheyChange) {
     canvas.draw(engine);
     EXPECT_TRUE(matchesFreshDrawing());
     EXPECT_EQ(at(80, 80), White);
+}
+
+// The backdrop also keeps still copies that come after a moving one, as long as the moving
+// one covers none of them; a frame drawn with it must show what a fresh drawer shows, also
+// when the moving copy comes over a kept one, and a copy that changed lately is not kept.
+TEST_F(DrawerTest, BackdropKeepsStillCopiesAfterAMovingOneThatCoversNoneOfThem) {
+    backdrop(White);
+    engine::Picture* moving = addPicture(*scene, solid(10, 10, Black), {10, 80});
+    engine::Picture* still = addPicture(*scene, halves(30, 30, Red, Blue), {70, 30});
+    still->setOpacity(180);
+    const auto matchesFreshDrawing = [&] {
+        host::OffscreenCanvas fresh(Size, Size, text);
+        fresh.draw(engine);
+        for (int y = 0; y < Size; ++y) {
+            for (int x = 0; x < Size; ++x) {
+                if (fresh.pixel(x, y) != canvas.pixel(x, y)) return false;
+            }
+        }
+        return true;
+    };
+    const auto drawFrames = [&](int count, float fromX, float fromY, float stepX, float stepY) {
+        for (int frame = 0; frame < count; ++frame) {
+            moving->setPosition(fromX + stepX * static_cast<float>(frame),
+                                fromY + stepY * static_cast<float>(frame));
+            canvas.draw(engine);
+            EXPECT_TRUE(matchesFreshDrawing()) << "frame " << frame;
+        }
+    };
+    drawFrames(5, 10, 80, 2, 0);
+    EXPECT_EQ(canvas.drawer().backdropCopyCount(), 2u)
+        << "the white and the halves, not the square";
+    // The square comes down over the halves: the backdrop goes, the pixels stay right.
+    drawFrames(8, 70, 70, 0, -5);
+    EXPECT_EQ(canvas.drawer().backdropCopyCount(), 0u);
+    // Copies that changed lately are not kept, even when they have been still since: here
+    // the square (it moved) and the halves (their opacity).
+    moving->setPosition(10, 80);
+    still->setOpacity(200);
+    drawFrames(40, 10, 80, 0, 0);
+    EXPECT_EQ(canvas.drawer().backdropCopyCount(), 1u) << "the white alone";
+    EXPECT_EQ(at(60, 70), (Rgb{255, 55, 55}));
 }
 
 TEST_F(DrawerTest, SdlCopyGoesWhenItsPictureHasGone) {

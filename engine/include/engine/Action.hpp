@@ -141,10 +141,13 @@ public:
     void update(float t) override;
 
 private:
+    struct Step {
+        ActionPtr action;
+        float start;  // seconds into the sequence
+    };
     static float total(const std::vector<ActionPtr>& actions);
     void onStart() override;
-    std::vector<ActionPtr> actions_;
-    std::vector<float> starts_;
+    std::vector<Step> steps_;
     std::size_t next_ = 0;  // first action not yet finished
     bool begun_ = false;    // whether actions_[next_] has been started
 };

@@ -12,6 +12,14 @@
 namespace engine {
 
 class Action;
+struct NodeRecord;
+
+// The engine's records of one kind that belong to one node, first to last; for the engine.
+struct NodeChain {
+    NodeRecord* first = nullptr;
+    NodeRecord* last = nullptr;
+    int count = 0;
+};
 
 // The tag of a node that has none.
 inline constexpr int NoTag = -1;
@@ -42,7 +50,7 @@ public:
     void removeFromParent();
     void removeAllChildren();
     Node* parent() const { return parent_; }
-    std::span<const std::unique_ptr<Node>> children() const { return children_; }
+    std::span<const std::unique_ptr<Node>> children() const { return sortedChildren(); }
     Node* childByTag(int tag) const;
 
     void setPosition(Vec2 position) { position_ = position; }
@@ -111,28 +119,35 @@ private:
     void adoptChild(std::unique_ptr<Node> child, int z, std::optional<int> tag);
     std::unique_ptr<Node> detachChild(Node* child);
     void insertSorted(std::unique_ptr<Node> child);
+    const std::vector<std::unique_ptr<Node>>& sortedChildren() const;
+    static bool drawsBefore(const Node& a, const Node& b);
     void cleanupTree();  // stops the actions and timers of the node and its subtree
     void enterTree();
     void exitTree();
 
-    Node* parent_ = nullptr;
-    std::vector<std::unique_ptr<Node>> children_;
+    // What a frame step reads and writes first, so that it finds them together.
     Vec2 position_;
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
     float rotation_ = 0.0f;
+    bool running_ = false;
+    bool visible_ = true;
+    std::uint8_t opacity_ = 255;
+    Node* parent_ = nullptr;
+    // In drawing order once sortedChildren() has run: a child that does not sort last is
+    // appended and the order mended at the next read, so that building with varied z
+    // does not shift the children once per child.
+    mutable std::vector<std::unique_ptr<Node>> children_;
+    mutable bool childrenUnsorted_ = false;
     Size contentSize_;
     Vec2 anchor_{0.5f, 0.5f};
     int z_ = 0;
     std::uint64_t arrival_ = 0;
     int tag_ = NoTag;
-    bool visible_ = true;
-    std::uint8_t opacity_ = 255;
-    bool running_ = false;
-    // How many engine records point at this node, so that destruction skips the search
-    // when there are none.
-    int actionEntries_ = 0;
-    int timerEntries_ = 0;
+    // The engine's records of this node: its running actions and timers, and how many
+    // listeners it has, so that destruction skips the search when there are none.
+    NodeChain actionChain_;
+    NodeChain timerChain_;
     int listenerEntries_ = 0;
     std::shared_ptr<const void> lifetime_;  // made on first request
 };

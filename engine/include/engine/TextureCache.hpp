@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,9 +30,9 @@ inline constexpr int MaxPictureSide = 4096;
 class DecodePool;
 
 // Loads each picture file once, by its plain name under one asset root. Pixels are decoded
-// on a few worker threads that the cache starts on first need and joins when it goes; a
-// texture that nothing holds any more when its turn comes (the cache emptied, its screen
-// gone) is dropped from their queue undecoded.
+// on a few worker threads that the cache starts on first need and joins when it goes, the
+// largest pictures first; a texture that nothing holds any more when its turn comes (the
+// cache emptied, its screen gone) is dropped from their queue undecoded.
 class TextureCache {
 public:
     TextureCache();
@@ -51,6 +53,11 @@ public:
     void clear();
     bool contains(const std::string& name) const;
     std::vector<std::string> names() const;  // sorted
+
+    // Runs `job` on one of the decode threads, ranked by `pixels` among the decodes (the
+    // largest first), or at once on the calling thread when there are none. For work on
+    // pictures that a drawer would otherwise do on the main thread.
+    void runInBackground(std::function<void()> job, std::uint64_t pixels);
 
     // Which decoder new loads use; for measurements.
     void setDecoder(PngDecoder decoder) { decoder_ = decoder; }
