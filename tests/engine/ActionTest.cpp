@@ -121,6 +121,59 @@ TEST_F(ActionTest, RepeatForeverCarriesTimeOverIntoTheNextRound) {
     EXPECT_EQ(rounds, 10);
 }
 
+// A repeating sequence of two moves, frame by frame, against the arithmetic the frame step
+// has always done: the drawn screens' hashes rest on these values to the bit.
+TEST_F(ActionTest, RepeatingMovesLandToTheBitWhereTheirRoundsPutThem) {
+    struct Moves {
+        float first, second;  // seconds
+    };
+    const Moves cases[] = {{0.5f, 0.3f}, {0.731f, 0.2f}, {0.05f, 0.05f}, {1.0f / 3.0f, 0.0f}};
+    const float deltas[] = {1.0f / 60.0f, 1.0f / 30.0f, 0.25f, 1.0f / 60.0f, 0.7f, 0.001f};
+    const Vec2 targets[2] = {{100.5f, -20.25f}, {-3.75f, 640.125f}};
+    for (const Moves& c : cases) {
+        Node* n = scene->addChild(std::make_unique<Node>());
+        n->setPosition(7.0f, 9.0f);
+        n->runAction(
+            repeatForever(sequence(moveTo(c.first, targets[0]), moveTo(c.second, targets[1]))));
+
+        const float starts[2] = {0.0f, c.first};
+        const float durations[2] = {c.first, c.second};
+        const float total = 0.0f + c.first + c.second;
+        Vec2 position = n->position(), from;
+        std::size_t next = 0;
+        bool begun = false;
+        auto sequenceAt = [&](float t) {
+            const float now = t >= 1.0f ? total : t * total;
+            for (; next < 2; ++next, begun = false) {
+                if (now < starts[next] && t < 1.0f) return;
+                if (!begun) begun = true, from = position;
+                const bool finished = t >= 1.0f || now >= starts[next] + durations[next];
+                const float local = finished ? 1.0f : (now - starts[next]) / durations[next];
+                const Vec2 to = targets[next];
+                position = local == 1.0f ? to
+                                         : Vec2{from.x + (to.x - from.x) * local,
+                                                from.y + (to.y - from.y) * local};
+                if (!finished) return;
+            }
+        };
+        double elapsed = 0.0;
+        for (int frame = 0; frame < 600; ++frame) {
+            const float delta = deltas[frame % std::size(deltas)];
+            engine.frameStep(delta);
+            if (frame > 0) elapsed += delta;  // the first step consumes no time
+            while (elapsed >= static_cast<double>(total)) {
+                sequenceAt(1.0f);
+                elapsed -= static_cast<double>(total);
+                next = 0;
+            }
+            sequenceAt(static_cast<float>(elapsed / static_cast<double>(total)));
+            ASSERT_EQ(n->position().x, position.x) << c.first << " " << c.second << " " << frame;
+            ASSERT_EQ(n->position().y, position.y) << c.first << " " << c.second << " " << frame;
+        }
+        n->removeFromParent();
+    }
+}
+
 TEST(BackOutTest, OvershootsAndSettles) {
     EXPECT_EQ(BackOut::ease(0.0f), 0.0f);
     EXPECT_EQ(BackOut::ease(1.0f), 1.0f);
