@@ -8,8 +8,6 @@
 
 namespace engine {
 
-float lerp(float a, float b, float t) { return t == 1.0f ? b : a + (b - a) * t; }
-
 void Action::start(Node& target, const bool* stopped) {
     target_ = &target;
     stopped_ = stopped;

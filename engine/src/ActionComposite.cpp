@@ -16,37 +16,48 @@ Sequence::Sequence(std::vector<ActionPtr> actions) : Action(total(actions)) {
     float at = 0.0f;
     for (auto& a : actions) {
         const float duration = a->duration();
-        steps_.push_back({std::move(a), at});
+        steps_.push_back({std::move(a), at, at + duration});
         at += duration;
     }
 }
 
 void Sequence::onStart() {
     next_ = 0;
-    begun_ = false;
+    begun_ = nullptr;
 }
 
 void Sequence::update(float t) {
+    const float now = t >= 1.0f ? duration() : t * duration();
+    // Most frames fall inside the action that runs already.
+    if (begun_ != nullptr && t < 1.0f && now >= begunStart_ && now < begunEnd_) {
+        begun_->update((now - begunStart_) / begunDuration_);
+        return;
+    }
+    advanceTo(now, t);
+}
+
+void Sequence::advanceTo(float now, float t) {
     // Every action whose turn has come starts (from the node's state at that moment),
     // and each one passed over finishes exactly once, in order.
-    const float now = t >= 1.0f ? duration() : t * duration();
     while (next_ < steps_.size()) {
         Action& a = *steps_[next_].action;
         const float begin = steps_[next_].start;
         if (now < begin && t < 1.0f) return;
-        if (!begun_) {
-            begun_ = true;
+        if (begun_ == nullptr) {
+            begun_ = &a;
+            begunStart_ = begin;
+            begunEnd_ = steps_[next_].end;
+            begunDuration_ = a.duration();
             a.start(target(), stoppedFlag());
             if (isStopped()) return;
         }
-        const float end = begin + a.duration();
-        const bool finished = t >= 1.0f || now >= end;
+        const bool finished = t >= 1.0f || now >= steps_[next_].end;
         const float local =
             finished ? 1.0f : (a.duration() > 0.0f ? (now - begin) / a.duration() : 1.0f);
         a.update(local);
         if (isStopped() || !finished) return;
         ++next_;
-        begun_ = false;
+        begun_ = nullptr;
     }
 }
 
@@ -71,7 +82,8 @@ void Spawn::update(float t) {
     }
 }
 
-RepeatForever::RepeatForever(ActionPtr inner) : Action(INFINITY), inner_(std::move(inner)) {}
+RepeatForever::RepeatForever(ActionPtr inner)
+    : Action(INFINITY), innerDuration_(inner->duration()), inner_(std::move(inner)) {}
 
 void RepeatForever::onStart() {
     innerElapsed_ = 0.0;
@@ -85,21 +97,30 @@ bool RepeatForever::step(float delta) {
     } else {
         innerElapsed_ += delta;
     }
-    const double d = inner_->duration();
+    const double d = innerDuration_;
+    if (d > 0.0 && innerElapsed_ < d) {
+        // Most frames fall inside a round.
+        inner_->update(static_cast<float>(innerElapsed_ / d));
+        return false;
+    }
+    finishRounds(d);
+    return false;
+}
+
+void RepeatForever::finishRounds(double d) {
     if (d <= 0.0) {
         // An instant round: once a frame, never in a loop.
         inner_->update(1.0f);
         if (!isStopped()) inner_->start(target(), stoppedFlag());
-        return false;
+        return;
     }
     while (innerElapsed_ >= d) {
         inner_->update(1.0f);
-        if (isStopped()) return false;
+        if (isStopped()) return;
         innerElapsed_ -= d;
         inner_->start(target(), stoppedFlag());
     }
     inner_->update(static_cast<float>(innerElapsed_ / d));
-    return false;
 }
 
 BackOut::BackOut(ActionPtr inner) : Action(inner->duration()), inner_(std::move(inner)) {}

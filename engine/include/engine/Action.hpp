@@ -42,16 +42,16 @@ protected:
 
 private:
     float duration_;
+    bool firstStep_ = true;
     Node* target_ = nullptr;
     const bool* stopped_ = nullptr;
     double elapsed_ = 0.0;
-    bool firstStep_ = true;
 };
 
 using ActionPtr = std::unique_ptr<Action>;
 
 // Linear from a to b, exactly b at t = 1; beyond 1 (easing) it overshoots.
-float lerp(float a, float b, float t);
+inline float lerp(float a, float b, float t) { return t == 1.0f ? b : a + (b - a) * t; }
 
 class MoveTo : public Action {
 public:
@@ -143,13 +143,21 @@ public:
 private:
     struct Step {
         ActionPtr action;
-        float start;  // seconds into the sequence
+        float start, end;  // seconds into the sequence
     };
     static float total(const std::vector<ActionPtr>& actions);
     void onStart() override;
-    std::vector<Step> steps_;
+    // Starts and finishes the actions up to `now` (seconds into the sequence), in order. Out
+    // of line, so that a frame inside the running action needs no stack.
+    [[gnu::noinline]] void advanceTo(float now, float t);
+    // steps_[next_] once it has been started, with its times and duration at hand: most
+    // frames read nothing but these.
+    Action* begun_ = nullptr;
+    float begunStart_ = 0.0f;
+    float begunEnd_ = 0.0f;
+    float begunDuration_ = 0.0f;
     std::size_t next_ = 0;  // first action not yet finished
-    bool begun_ = false;    // whether actions_[next_] has been started
+    std::vector<Step> steps_;
 };
 
 // Runs its actions together; lasts as long as the longest.
@@ -175,9 +183,13 @@ public:
 
 private:
     void onStart() override;
-    ActionPtr inner_;
-    double innerElapsed_ = 0.0;
+    // The rounds that end in this frame (or one instant round), then the next one's
+    // progress. Out of line, so that a frame inside a round needs no stack.
+    [[gnu::noinline]] void finishRounds(double innerDuration);
     bool first_ = true;
+    double innerDuration_;  // the inner action's, so that a step reads only this object
+    double innerElapsed_ = 0.0;
+    ActionPtr inner_;
 };
 
 // Back-out easing: overshoots the end a little and settles on it.
