@@ -4,10 +4,6 @@
 
 namespace engine {
 
-namespace {
-constexpr std::size_t Lookahead = 4;
-}
-
 Action* ActionRunner::add(Node& node, ActionPtr action) {
     Action* raw = action.get();
     runs_.add(node).action = std::move(action);
@@ -27,14 +23,6 @@ void ActionRunner::advance(float delta) {
     // Runs started during the walk are appended and take their first step in it; a first
     // step consumes no time, so that is the moment they were started.
     for (std::size_t i = 0; i < runs_.size(); ++i) {
-        // Each run reaches its node and its action through pointers: asking for those of a
-        // few runs ahead keeps the walk from waiting on memory at every run.
-        if (i + Lookahead < runs_.size()) {
-            const Run& ahead = runs_[i + Lookahead];
-            __builtin_prefetch(ahead.node);
-            __builtin_prefetch(ahead.action.get());
-            if (i + 2 * Lookahead < runs_.size()) __builtin_prefetch(&runs_[i + 2 * Lookahead]);
-        }
         Run& run = runs_[i];
         Node* node = run.node;
         if (node == nullptr || !node->isRunning()) continue;
