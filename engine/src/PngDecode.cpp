@@ -13,6 +13,8 @@
 #define STBI_NO_STDIO
 #include <stb_image.h>
 
+#include "PngFilters.hpp"
+
 namespace engine {
 
 namespace {
@@ -54,11 +56,66 @@ std::size_t pictureBytes(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
 }
 
+// The common case of the game's pictures, 8-bit RGBA, inflated by stb_image's zlib straight
+// into the buffer that becomes the picture's, and unfiltered there four channels at a time:
+// stb_image's own reader inflates into one buffer, unfilters a byte at a time into another.
+// Only files whose chunks stb_image reads the same way take this path (IHDR, IDAT, IEND and
+// ancillary chunks other than tRNS, which it refuses beside alpha), and only when the data
+// is exactly the rows; anything else, it declines and stb_image reads the whole file, so
+// that results and errors are stb_image's.
+bool decodeRgbaWithStbInflate(std::span<const std::uint8_t> file, int width, int height,
+                              PixelBuffer& pixels) {
+    // The signature, then IHDR: length, type, width, height, depth, colour type, compression,
+    // filter method, interlace, CRC.
+    constexpr std::size_t HeaderEnd = 8 + 8 + 13 + 4;
+    if (file.size() < HeaderEnd || std::memcmp(file.data(), Signature, sizeof Signature) != 0 ||
+        readBigEndian(&file[8]) != 13 || std::memcmp(&file[12], "IHDR", 4) != 0 ||
+        readBigEndian(&file[16]) != static_cast<std::uint32_t>(width) ||
+        readBigEndian(&file[20]) != static_cast<std::uint32_t>(height) || width <= 0 ||
+        height <= 0 || file[24] != 8 || file[25] != 6 || file[26] != 0 || file[27] != 0 ||
+        file[28] != 0) {
+        return false;
+    }
+    std::vector<std::uint8_t> compressed;
+    for (std::size_t offset = HeaderEnd;;) {
+        if (file.size() - offset < 12) return false;
+        const std::uint32_t length = readBigEndian(&file[offset]);
+        if (length > file.size() - offset - 12) return false;
+        const std::uint8_t* type = &file[offset + 4];
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            compressed.insert(compressed.end(), type + 4, type + 4 + length);
+        } else if ((type[0] & 0x20) == 0 || std::memcmp(type, "tRNS", 4) == 0) {
+            return false;  // another critical chunk, or tRNS, which stb_image refuses here
+        }
+        offset += 12 + std::size_t{length};
+    }
+    const std::size_t inflated =
+        (static_cast<std::size_t>(width) * 4 + 1) * static_cast<std::size_t>(height);
+    if (compressed.empty() || compressed.size() > INT_MAX || inflated > INT_MAX) return false;
+    // The rows end packed, a byte per row short of the buffer's end: not worth a copy.
+    PixelBuffer buffer(static_cast<std::uint8_t*>(std::malloc(inflated)));
+    if (!buffer) return false;
+    const int made = stbi_zlib_decode_buffer(
+        reinterpret_cast<char*>(buffer.get()), static_cast<int>(inflated),
+        reinterpret_cast<const char*>(compressed.data()), static_cast<int>(compressed.size()));
+    if (made != static_cast<int>(inflated) || !unfilterRgbaRows(buffer.get(), width, height)) {
+        return false;
+    }
+    pixels = std::move(buffer);
+    return true;
+}
+
 bool decodeWithStb(std::span<const std::uint8_t> file, int width, int height, PixelBuffer& pixels,
                    std::string& error) {
     if (file.size() > INT_MAX) {
         error = "file too large";
         return false;
+    }
+    if (tooLargeReason(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))
+            .empty() &&
+        decodeRgbaWithStbInflate(file, width, height, pixels)) {
+        return true;
     }
     const auto* bytes = file.data();
     const auto length = static_cast<int>(file.size());

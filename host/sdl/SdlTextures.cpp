@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Log.hpp"
+#include "sdl/PictureStretch.hpp"
 
 namespace host {
 
@@ -22,45 +23,6 @@ constexpr std::size_t ScaledBytesPerPicture = 16u << 20;
 constexpr std::uint64_t ScaledKeepFrames = 90;
 // The memory of copies no longer drawn that is kept for new ones: a few full-window copies.
 constexpr std::size_t SpareBudgetBytes = 64u << 20;
-
-// Writes the picture (width x height RGBA), scaled to outWidth x outHeight by its nearest
-// pixels, into 32-bit rows of `pitch` bytes.
-void stretch(const std::uint8_t* rgba, int width, int height, int outWidth, int outHeight,
-             void* out, int pitch, std::vector<int>& columns) {
-    columns.resize(static_cast<std::size_t>(outWidth));
-    for (int x = 0; x < outWidth; ++x) {
-        columns[static_cast<std::size_t>(x)] = std::min(
-            width - 1,
-            static_cast<int>((static_cast<long long>(x) * 2 + 1) * width / (2LL * outWidth)));
-    }
-    int previous = -1;
-    for (int y = 0; y < outHeight; ++y) {
-        const int sy = std::min(height - 1, static_cast<int>((static_cast<long long>(y) * 2 + 1) *
-                                                             height / (2LL * outHeight)));
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out) +
-                                                     static_cast<std::ptrdiff_t>(y) * pitch);
-        if (sy == previous) {
-            // Enlarged: this row repeats the one above.
-            std::copy_n(reinterpret_cast<const std::uint32_t*>(
-                            reinterpret_cast<std::uint8_t*>(row) - pitch),
-                        outWidth, row);
-            continue;
-        }
-        previous = sy;
-        const std::uint8_t* from = rgba + static_cast<std::size_t>(sy) * width * 4;
-        for (int x = 0; x < outWidth; ++x) {
-            row[x] = SdlTextures::argb(from + columns[static_cast<std::size_t>(x)] * 4);
-        }
-    }
-}
-
-bool isOpaque(const std::uint8_t* rgba, int width, int height) {
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (rgba[i * 4 + 3] != 255) return false;
-    }
-    return true;
-}
 
 std::size_t bytesOf(int width, int height) { return static_cast<std::size_t>(width) * height * 4; }
 
@@ -104,9 +66,10 @@ struct SdlTextures::Preparation {
         const bool allOpaque = pixels != nullptr && newEntry && isOpaque(pixels, width, height);
         if (pixels != nullptr) {
             try {
-                std::vector<int> columns;
+                StretchScratch scratch;
                 for (const Stretch& s : stretches) {
-                    stretch(pixels, width, height, s.width, s.height, s.pixels, s.pitch, columns);
+                    stretchPicture(pixels, width, height, s.width, s.height, 0, s.height, s.pixels,
+                                   s.pitch, scratch);
                 }
             } catch (const std::bad_alloc&) {
                 pixels = nullptr;  // out of memory for a column table: it shows nothing
@@ -267,8 +230,8 @@ SDL_Texture* SdlTextures::original(Entry& entry) {
     void* pixels = nullptr;
     int pitch = 0;
     if (!made || SDL_LockTexture(made.get(), nullptr, &pixels, &pitch) != 0) return nullptr;
-    stretch(entry.rgba, entry.width, entry.height, entry.width, entry.height, pixels, pitch,
-            columns_);
+    stretchPicture(entry.rgba, entry.width, entry.height, entry.width, entry.height, 0,
+                   entry.height, pixels, pitch, scratch_);
     SDL_UnlockTexture(made.get());
     SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_BLEND);
     entry.texture = std::move(made);
@@ -312,7 +275,8 @@ SDL_Texture* SdlTextures::scaledCopy(Entry& entry, int width, int height) {
     const SDL_Rect area{0, 0, width, height};
     SDL_Texture* texture = slot->texture.get();
     if (SDL_LockTexture(texture, &area, &pixels, &pitch) != 0) return original(entry);
-    stretch(entry.rgba, entry.width, entry.height, width, height, pixels, pitch, columns_);
+    stretchPicture(entry.rgba, entry.width, entry.height, width, height, 0, height, pixels, pitch,
+                   scratch_);
     SDL_UnlockTexture(texture);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     slot->width = width;

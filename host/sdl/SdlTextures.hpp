@@ -9,6 +9,7 @@
 
 #include "engine/Texture.hpp"
 #include "engine/TextureCache.hpp"
+#include "sdl/PictureStretch.hpp"
 #include "sdl/SdlHandles.hpp"
 
 namespace host {
@@ -101,7 +102,7 @@ private:
     bool software_ = false;
     std::uint64_t frame_ = 0;
     std::unordered_map<std::uint64_t, Slot> slots_;
-    std::vector<int> columns_;
+    StretchScratch scratch_;
     // Memory of copies no longer drawn: a new screen's copies take it, so that a change of
     // screen neither clears fresh memory nor faults its pages in.
     std::vector<Spare> spares_;
