@@ -66,7 +66,6 @@ SdlDrawer::SdlDrawer(SDL_Renderer* renderer, TextRenderer& text)
       textures_(renderer),
       labels_(renderer, text),
       backdrop_(renderer),
-      particles_(renderer),
       warp_(renderer, textures_),
       statistics_(renderer, text) {
     // Colour drawn into a transparent target comes out premultiplied; renderers that take a
@@ -213,9 +212,13 @@ void SdlDrawer::drawLabel(const engine::TextLabel& label, const engine::Affine& 
 
 void SdlDrawer::drawParticles(const engine::ParticleSystem& system, const engine::Affine& m) {
     if (system.particles().empty() || system.opacity() == 0) return;
-    if (!inGrid_) backdrop_.endRun();
     SDL_Texture* texture = textures_.original(textures_.find(system.texture()));
-    particles_.draw(system, m, texture, cullWidth_, cullHeight_);
+    ParticleDrawer::collect(system, m, texture, cullWidth_, cullHeight_, batch_);
+    if (inGrid_) {
+        ParticleDrawer::draw(renderer_, batch_);
+    } else {
+        backdrop_.submit(batch_);
+    }
 }
 
 void SdlDrawer::drawGrid(const engine::GridNode& grid, const engine::Affine& m) {

@@ -54,8 +54,10 @@ public:
     SdlTextures& textures() { return textures_; }
     // Tests: grids as exact triangles on the software renderer too, to compare with the warp.
     void setExactGrid(bool on) { exactGrid_ = on; }
-    // How many copies the kept backdrop stands for (0: none); for tests.
+    // How many copies the kept backdrop stands for (0: none), and how many of those come after
+    // a particle batch; for tests.
     std::size_t backdropCopyCount() const { return backdrop_.copyCount(); }
+    std::size_t backdropCopiesOverBatches() const { return backdrop_.copiesOverBatches(); }
 
 private:
     void drawNode(const engine::Node& node, const engine::Affine& toTarget);
@@ -77,7 +79,7 @@ private:
     SdlTextures textures_;
     LabelTextures labels_;
     BackdropCache backdrop_;
-    ParticleDrawer particles_;
+    ParticleBatch batch_;
     GridWarp warp_;
     StatisticsDisplay statistics_;
     int outputWidth_ = 0;
