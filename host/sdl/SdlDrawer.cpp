@@ -65,6 +65,7 @@ SdlDrawer::SdlDrawer(SDL_Renderer* renderer, TextRenderer& text)
     : renderer_(renderer),
       textures_(renderer),
       labels_(renderer, text),
+      turned_(renderer),
       backdrop_(renderer),
       warp_(renderer, textures_),
       statistics_(renderer, text) {
@@ -85,6 +86,7 @@ void SdlDrawer::drawFrame(engine::Engine& engine) {
     statistics_.countFrame();
     ++frame_;
     textures_.nextFrame();
+    turned_.nextFrame();
 
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     cullWidth_ = static_cast<float>(outputWidth_);
@@ -143,11 +145,18 @@ void SdlDrawer::copyQuad(std::uint64_t identity, SDL_Texture* texture, SdlTextur
     copy.blend = opaque && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     copy.alpha = opacity;
     if (picture != nullptr) {
+        // SDL takes the size of a turned copy's destination in whole pixels, cut short.
+        const int turnedW = static_cast<int>(copy.dstF.w);
+        const int turnedH = static_cast<int>(copy.dstF.h);
+        copy.texture = nullptr;
         if (!copy.turned && copy.dst.w * copy.dst.h >= ScaledCopyMinArea) {
             copy.texture = textures_.scaledCopy(*picture, copy.dst.w, copy.dst.h);
-        } else {
-            copy.texture = textures_.original(*picture);
+        } else if (copy.turned && textures_.keepsScaledCopies() &&
+                   turnedW * turnedH >= ScaledCopyMinArea &&
+                   (turnedW != picture->width || turnedH != picture->height)) {
+            copy.texture = turned_.find(identity, *picture, turnedW, turnedH);
         }
+        if (copy.texture == nullptr) copy.texture = textures_.original(*picture);
         copy.whole = copy.turned || copy.texture == picture->texture.get();
         copy.source = {0, 0, copy.dst.w, copy.dst.h};
     }

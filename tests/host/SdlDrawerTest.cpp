@@ -323,7 +323,8 @@ TEST(DrawerGrid, WarpedCellsMatchTrianglesUnderAWave) {
 
 // A large picture turned and scaled is drawn to the pixel as SDL draws it from the picture at
 // its own size (SDL_RenderCopyExF, which scales it first and then turns it), at the place
-// CopyPlacement gives it, over what lies below.
+// CopyPlacement gives it, over what lies below; also when the drawer turns a copy that it
+// scaled before.
 TEST(DrawerTurn, LargeTurnedPictureIsDrawnAsSdlDrawsItFromItsOwnSize) {
     constexpr int Side = 400;
     engine::Engine engine({Side, Side});
@@ -354,8 +355,10 @@ TEST(DrawerTurn, LargeTurnedPictureIsDrawnAsSdlDrawsItFromItsOwnSize) {
     struct Case {
         float scale, degrees;
     };
+    // Sizes that fall between whole pixels too: SDL cuts the destination's size short.
     for (const Case c : {Case{1.37f, 7.0f}, Case{1.8f, 33.3f}, Case{2.5f, 90.0f},
-                         Case{1.37f, 181.7f}, Case{2.05f, 300.0f}, Case{-1.6f, 12.0f}}) {
+                         Case{1.37f, 181.7f}, Case{2.05f, 300.0f}, Case{-1.6f, 12.0f},
+                         Case{1.3625f, 47.0f}, Case{2.1958f, 163.2f}, Case{-2.1958f, 164.4f}}) {
         turned->setScale(c.scale, std::fabs(c.scale));
         turned->setRotation(c.degrees);
         canvas.draw(engine);
@@ -389,6 +392,7 @@ TEST(DrawerTurn, LargeTurnedPictureIsDrawnAsSdlDrawsItFromItsOwnSize) {
         }
         EXPECT_EQ(differing, 0) << "scale " << c.scale << ", " << c.degrees << " degrees";
     }
+    EXPECT_GT(canvas.drawer().turnedCopyCount(), 0u) << "drawn from copies at the turned size";
 }
 
 TEST_F(DrawerTest, ParticlesAreDrawnAtTheirPlacesInTheSystem) {
