@@ -19,20 +19,37 @@ SDL_Color vertexColor(float r, float g, float b, float a) {
 
 }  // namespace
 
-ParticleDrawer::ParticleDrawer(SDL_Renderer* renderer) : renderer_(renderer) {}
+void ParticleDrawer::collect(const engine::ParticleSystem& system, const engine::Affine& m,
+                             SDL_Texture* texture, float targetWidth, float targetHeight,
+                             ParticleBatch& batch) {
+    batch.texture = texture;
+    collectQuads(system, m, targetWidth, targetHeight, batch.vertices, batch.indices);
+}
 
-void ParticleDrawer::draw(const engine::ParticleSystem& system, const engine::Affine& m,
-                          SDL_Texture* texture, float targetWidth, float targetHeight) {
-    collectQuads(system, m, targetWidth, targetHeight, vertices_, indices_);
-    if (vertices_.empty()) return;
-    if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureAlphaMod(texture, 255);
+void ParticleDrawer::draw(SDL_Renderer* renderer, const ParticleBatch& batch) {
+    if (batch.vertices.empty()) return;
+    if (batch.texture != nullptr) {
+        SDL_SetTextureBlendMode(batch.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(batch.texture, 255);
     } else {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     }
-    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
-                       indices_.data(), static_cast<int>(indices_.size()));
+    SDL_RenderGeometry(renderer, batch.texture, batch.vertices.data(),
+                       static_cast<int>(batch.vertices.size()), batch.indices.data(),
+                       static_cast<int>(batch.indices.size()));
+}
+
+void ParticleDrawer::addBoxes(const ParticleBatch& batch, std::vector<SDL_Rect>& boxes) {
+    // Four corners a particle, as collectQuads() lays them.
+    for (std::size_t i = 0; i + 3 < batch.vertices.size(); i += 4) {
+        const SDL_FPoint& first = batch.vertices[i].position;
+        const SDL_FPoint& last = batch.vertices[i + 3].position;
+        const int left = static_cast<int>(std::floor(std::min(first.x, last.x))) - 1;
+        const int top = static_cast<int>(std::floor(std::min(first.y, last.y))) - 1;
+        boxes.push_back({left, top,
+                         static_cast<int>(std::ceil(std::max(first.x, last.x))) + 2 - left,
+                         static_cast<int>(std::ceil(std::max(first.y, last.y))) + 2 - top});
+    }
 }
 
 void ParticleDrawer::collectQuads(const engine::ParticleSystem& system, const engine::Affine& m,

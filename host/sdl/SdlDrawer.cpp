@@ -65,8 +65,8 @@ SdlDrawer::SdlDrawer(SDL_Renderer* renderer, TextRenderer& text)
     : renderer_(renderer),
       textures_(renderer),
       labels_(renderer, text),
+      turned_(renderer),
       backdrop_(renderer),
-      particles_(renderer),
       warp_(renderer, textures_),
       statistics_(renderer, text) {
     // Colour drawn into a transparent target comes out premultiplied; renderers that take a
@@ -86,6 +86,7 @@ void SdlDrawer::drawFrame(engine::Engine& engine) {
     statistics_.countFrame();
     ++frame_;
     textures_.nextFrame();
+    turned_.nextFrame();
 
     SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
     cullWidth_ = static_cast<float>(outputWidth_);
@@ -144,11 +145,18 @@ void SdlDrawer::copyQuad(std::uint64_t identity, SDL_Texture* texture, SdlTextur
     copy.blend = opaque && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     copy.alpha = opacity;
     if (picture != nullptr) {
+        // SDL takes the size of a turned copy's destination in whole pixels, cut short.
+        const int turnedW = static_cast<int>(copy.dstF.w);
+        const int turnedH = static_cast<int>(copy.dstF.h);
+        copy.texture = nullptr;
         if (!copy.turned && copy.dst.w * copy.dst.h >= ScaledCopyMinArea) {
             copy.texture = textures_.scaledCopy(*picture, copy.dst.w, copy.dst.h);
-        } else {
-            copy.texture = textures_.original(*picture);
+        } else if (copy.turned && textures_.keepsScaledCopies() &&
+                   turnedW * turnedH >= ScaledCopyMinArea &&
+                   (turnedW != picture->width || turnedH != picture->height)) {
+            copy.texture = turned_.find(identity, *picture, turnedW, turnedH);
         }
+        if (copy.texture == nullptr) copy.texture = textures_.original(*picture);
         copy.whole = copy.turned || copy.texture == picture->texture.get();
         copy.source = {0, 0, copy.dst.w, copy.dst.h};
     }
@@ -213,9 +221,13 @@ void SdlDrawer::drawLabel(const engine::TextLabel& label, const engine::Affine& 
 
 void SdlDrawer::drawParticles(const engine::ParticleSystem& system, const engine::Affine& m) {
     if (system.particles().empty() || system.opacity() == 0) return;
-    if (!inGrid_) backdrop_.endRun();
     SDL_Texture* texture = textures_.original(textures_.find(system.texture()));
-    particles_.draw(system, m, texture, cullWidth_, cullHeight_);
+    ParticleDrawer::collect(system, m, texture, cullWidth_, cullHeight_, batch_);
+    if (inGrid_) {
+        ParticleDrawer::draw(renderer_, batch_);
+    } else {
+        backdrop_.submit(batch_);
+    }
 }
 
 void SdlDrawer::drawGrid(const engine::GridNode& grid, const engine::Affine& m) {

@@ -14,6 +14,7 @@
 #include "sdl/SdlHandles.hpp"
 #include "sdl/SdlTextures.hpp"
 #include "sdl/StatisticsDisplay.hpp"
+#include "sdl/TurnedCopies.hpp"
 
 namespace engine {
 class GridNode;
@@ -38,9 +39,9 @@ class TextRenderer;
 // renderer a warp on the processor (GridWarp).
 //
 // On the software renderer two things keep a frame within a few milliseconds at
-// 1080 x 1920: pictures keep copies at the sizes they are drawn at (SdlTextures), and the
-// copies a frame begins with, when they repeat those of the frames before, are kept as one
-// opaque picture (BackdropCache).
+// 1080 x 1920: pictures keep copies at the sizes they are drawn at (SdlTextures, and
+// TurnedCopies for turned ones), and the copies a frame begins with, when they repeat those
+// of the frames before, are kept as one opaque picture (BackdropCache).
 class SdlDrawer : public engine::Drawer {
 public:
     SdlDrawer(SDL_Renderer* renderer, TextRenderer& text);
@@ -54,8 +55,12 @@ public:
     SdlTextures& textures() { return textures_; }
     // Tests: grids as exact triangles on the software renderer too, to compare with the warp.
     void setExactGrid(bool on) { exactGrid_ = on; }
-    // How many copies the kept backdrop stands for (0: none); for tests.
+    // How many copies the kept backdrop stands for (0: none), and how many of those come after
+    // a particle batch; for tests.
     std::size_t backdropCopyCount() const { return backdrop_.copyCount(); }
+    std::size_t backdropCopiesOverBatches() const { return backdrop_.copiesOverBatches(); }
+    // How many turned pictures are kept at the sizes they are drawn at; for tests.
+    std::size_t turnedCopyCount() const { return turned_.size(); }
 
 private:
     void drawNode(const engine::Node& node, const engine::Affine& toTarget);
@@ -76,8 +81,9 @@ private:
     SDL_Renderer* renderer_;
     SdlTextures textures_;
     LabelTextures labels_;
+    TurnedCopies turned_;
     BackdropCache backdrop_;
-    ParticleDrawer particles_;
+    ParticleBatch batch_;
     GridWarp warp_;
     StatisticsDisplay statistics_;
     int outputWidth_ = 0;

@@ -323,7 +323,8 @@ TEST(DrawerGrid, WarpedCellsMatchTrianglesUnderAWave) {
 
 // A large picture turned and scaled is drawn to the pixel as SDL draws it from the picture at
 // its own size (SDL_RenderCopyExF, which scales it first and then turns it), at the place
-// CopyPlacement gives it, over what lies below.
+// CopyPlacement gives it, over what lies below; also when the drawer turns a copy that it
+// scaled before.
 TEST(DrawerTurn, LargeTurnedPictureIsDrawnAsSdlDrawsItFromItsOwnSize) {
     constexpr int Side = 400;
     engine::Engine engine({Side, Side});
@@ -354,8 +355,10 @@ TEST(DrawerTurn, LargeTurnedPictureIsDrawnAsSdlDrawsItFromItsOwnSize) {
     struct Case {
         float scale, degrees;
     };
+    // Sizes that fall between whole pixels too: SDL cuts the destination's size short.
     for (const Case c : {Case{1.37f, 7.0f}, Case{1.8f, 33.3f}, Case{2.5f, 90.0f},
-                         Case{1.37f, 181.7f}, Case{2.05f, 300.0f}, Case{-1.6f, 12.0f}}) {
+                         Case{1.37f, 181.7f}, Case{2.05f, 300.0f}, Case{-1.6f, 12.0f},
+                         Case{1.3625f, 47.0f}, Case{2.1958f, 163.2f}, Case{-2.1958f, 164.4f}}) {
         turned->setScale(c.scale, std::fabs(c.scale));
         turned->setRotation(c.degrees);
         canvas.draw(engine);
@@ -389,6 +392,7 @@ TEST(DrawerTurn, LargeTurnedPictureIsDrawnAsSdlDrawsItFromItsOwnSize) {
         }
         EXPECT_EQ(differing, 0) << "scale " << c.scale << ", " << c.degrees << " degrees";
     }
+    EXPECT_GT(canvas.drawer().turnedCopyCount(), 0u) << "drawn from copies at the turned size";
 }
 
 TEST_F(DrawerTest, ParticlesAreDrawnAtTheirPlacesInTheSystem) {
@@ -537,6 +541,71 @@ TEST_F(DrawerTest, BackdropKeepsStillCopiesAfterAMovingOneThatCoversNoneOfThem) 
     drawFrames(40, 10, 80, 0, 0);
     EXPECT_EQ(canvas.drawer().backdropCopyCount(), 1u) << "the white alone";
     EXPECT_EQ(at(60, 70), (Rgb{255, 55, 55}));
+}
+
+// A backdrop may stand for still copies after moving particles (a shade over bursts): the
+// output as it was before the particles is kept too and put back where they fall, and the
+// particles and the kept copies over them are drawn again there. Each frame must be what a
+// fresh drawer draws, also when a copy over the particles is scaled (not kept: a part of it
+// would not be drawn as the whole is) and when the particles come under another kept copy.
+TEST_F(DrawerTest, BackdropKeepsStillCopiesOverMovingParticles) {
+    hosttest::ScratchDir scratch;
+    std::ofstream(scratch / "spray.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>maxParticles</key><real>30</real>
+<key>duration</key><real>-1</real>
+<key>particleLifespan</key><real>0.6</real>
+<key>angleVariance</key><real>180</real>
+<key>speed</key><real>60</real>
+<key>startParticleSize</key><real>7</real>
+<key>startColorRed</key><real>1</real><key>startColorGreen</key><real>0.5</real>
+<key>startColorBlue</key><real>0</real><key>startColorAlpha</key><real>0.7</real>
+<key>finishColorRed</key><real>0</real><key>finishColorGreen</key><real>0.5</real>
+<key>finishColorBlue</key><real>1</real><key>finishColorAlpha</key><real>0.3</real>
+</dict></plist>
+)";
+    engine.textureCache().setAssetRoot(scratch.path());
+    backdrop(White);
+    engine::Picture* halvesOver = addPicture(*scene, halves(60, 60, Red, Blue), {40, 60});
+    auto made = engine::ParticleSystem::create("spray.plist");
+    ASSERT_TRUE(made->isValid());
+    made->setPosition(45, 55);
+    engine::ParticleSystem* spray = scene->addChild(std::move(made), 5);
+    addPicture(*scene, solid(Size, Size, Black, 110), {50, 50}, 10);
+    engine::Picture* scaled = addPicture(*scene, solid(10, 10, Blue, 160), {70, 30}, 11);
+    scaled->setScale(2.5f);
+    const auto matchesFreshDrawing = [&] {
+        host::OffscreenCanvas fresh(Size, Size, text);
+        fresh.draw(engine);
+        int differing = 0;
+        for (int y = 0; y < Size; ++y) {
+            for (int x = 0; x < Size; ++x) differing += fresh.pixel(x, y) != canvas.pixel(x, y);
+        }
+        return differing;
+    };
+    const auto drawFrames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            engine.frameStep(1.0f / 60);
+            canvas.draw(engine);
+            EXPECT_EQ(matchesFreshDrawing(), 0) << "frame " << frame;
+        }
+    };
+    drawFrames(40);
+    EXPECT_EQ(canvas.drawer().backdropCopyCount(), 3u) << "the white, the halves, the shade";
+    EXPECT_EQ(canvas.drawer().backdropCopiesOverBatches(), 1u) << "the shade";
+    // The particles go under the halves, which are drawn at their own size too.
+    spray->setLocalZOrder(-1);
+    drawFrames(40);
+    EXPECT_EQ(canvas.drawer().backdropCopiesOverBatches(), 2u) << "the halves and the shade";
+    // Scaled, the halves over the particles are not kept, nor the shade over them.
+    halvesOver->setScale(1.5f);
+    drawFrames(40);
+    EXPECT_EQ(canvas.drawer().backdropCopyCount(), 1u) << "the white";
+    // No particles: every still copy may be kept, at its own size or not.
+    spray->setVisible(false);
+    drawFrames(70);
+    EXPECT_EQ(canvas.drawer().backdropCopyCount(), 4u);
+    EXPECT_EQ(canvas.drawer().backdropCopiesOverBatches(), 0u);
 }
 
 TEST_F(DrawerTest, SdlCopyGoesWhenItsPictureHasGone) {
