@@ -86,6 +86,8 @@ Moves::Point Moves::pointAnywhere() {
     }
 }
 
+std::string Moves::tapLine(Point at) { return "tap " + number(at.x) + ' ' + number(at.y); }
+
 std::string Moves::touchLine(const std::string& word, const std::vector<Finger>& touches) {
     std::string text = word;
     for (const Finger& f : touches) {
@@ -124,7 +126,7 @@ int Moves::freeId() {
 void Moves::addPress(std::vector<Line>& lines, Point at) {
     const int id = freeId();
     if (id < 0) {
-        lines.push_back({"tap " + number(at.x) + ' ' + number(at.y), "tap"});
+        lines.push_back({tapLine(at), "tap"});
         return;
     }
     Finger finger{id, at};
@@ -292,7 +294,7 @@ std::vector<Line> Moves::next() {
         const double roll = dice_.uniform(0, 100);
         if (roll < 18) {
             const Point at = pointOnNode();
-            lines.push_back({"tap " + number(at.x) + ' ' + number(at.y), "tap"});
+            lines.push_back({tapLine(at), "tap"});
         } else if (roll < 25) {
             addPress(lines, pointOnNode());
         } else if (roll < 36) {
@@ -303,13 +305,13 @@ std::vector<Line> Moves::next() {
             addTimeStep(lines);
         } else if (roll < 81) {
             const Point at = pointAnywhere();
-            lines.push_back({"tap " + number(at.x) + ' ' + number(at.y), "tap"});
+            lines.push_back({tapLine(at), "tap"});
         } else if (roll < 88) {
             lines.push_back({"tree", "tree"});
             treeDue_ = false;
         } else if (roll < 91) {
-            lines.push_back({background_ ? "foreground" : "background",
-                             background_ ? "foreground" : "background"});
+            const char* const word = background_ ? "foreground" : "background";
+            lines.push_back({word, word});
             background_ = !background_;
         } else if (roll < 92.5) {
             addScreenshot(lines);

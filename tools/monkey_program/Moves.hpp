@@ -65,6 +65,7 @@ private:
 
     Point pointOnNode();
     Point pointAnywhere();
+    static std::string tapLine(Point at);
     std::string touchLine(const std::string& word, const std::vector<Finger>& touches);
     void track(const std::string& word, const std::vector<Finger>& touches);
     int freeId();
