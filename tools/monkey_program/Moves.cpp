@@ -180,7 +180,7 @@ void Moves::addDrag(std::vector<Line>& lines) {
 void Moves::addTouches(std::vector<Line>& lines) {
     static const char* const Words[] = {"down", "down", "down", "down", "move",
                                         "move", "move", "up",   "up",   "cancel"};
-    std::string word = Words[dice_.below(10)];
+    std::string word = Words[dice_.below(std::size(Words))];
     std::vector<Finger> touches;
     const auto place = [&](int id) {
         const auto held = std::find_if(fingers_.begin(), fingers_.end(),
