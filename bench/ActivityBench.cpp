@@ -25,12 +25,12 @@
 #include "app/SceneManager.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
-#include "engine/Scene.hpp"
 #include "platform/Random.hpp"
 #include "screens/LevelScreen.hpp"
 #include "screens/ScreenFrame.hpp"
 #include "sdl/OffscreenCanvas.hpp"
 #include "sdl/TextRenderer.hpp"
+#include "support/Taps.hpp"
 
 namespace {
 
@@ -75,26 +75,11 @@ struct Stage {
         for (float t = 0; t < seconds; t += Frame) stepAndDraw();
     }
 
-    // The one screen of the running scene as Screen, or null.
     template <class Screen>
     Screen* screen() const {
-        const engine::Scene* scene = engine.runningScene();
-        if (scene == nullptr || scene->children().empty()) return nullptr;
-        return dynamic_cast<Screen*>(scene->children().front().get());
+        return testsupport::runningScreen<Screen>(engine);
     }
-
-    // A touch down and up at the centre of the node's box, with no frame between.
-    void tap(const engine::Node& node) {
-        const engine::Rect box = node.boundingBox();
-        const engine::Vec2 centre{box.origin.x + box.size.width / 2,
-                                  box.origin.y + box.size.height / 2};
-        const engine::Vec2 world =
-            node.parent() != nullptr ? node.parent()->convertToWorldSpace(centre) : centre;
-        const std::vector<engine::Touch> touch{
-            {0, {world.x, engine.windowSize().height - world.y}}};
-        engine.handleTouches(engine::TouchPhase::Began, touch);
-        engine.handleTouches(engine::TouchPhase::Ended, touch);
-    }
+    void tap(const engine::Node& node) { testsupport::tapNode(engine, node); }
 
     // Waits for the pixels of every picture that the cache holds, the new screen's whole set.
     void waitForEveryPicture() {

@@ -11,6 +11,7 @@
 #include "app/SceneManager.hpp"
 #include "platform/Random.hpp"
 #include "support/GameFixture.hpp"
+#include "support/Taps.hpp"
 
 namespace gametest {
 
@@ -49,7 +50,7 @@ protected:
     double playTime() const { return engine.time() - playStart; }
 
     // The centre of a node's box, in world coordinates.
-    static engine::Vec2 centreOf(const engine::Node& node);
+    static engine::Vec2 centreOf(const engine::Node& node) { return testsupport::centreOf(node); }
     void tapNode(const engine::Node& node) { tap(centreOf(node)); }
     void touchDownOn(const engine::Node& node) { touchDown(centreOf(node)); }
     // Taps the small picture of slot k (1 to 8).
