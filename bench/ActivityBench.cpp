@@ -164,6 +164,27 @@ void reportFrames(benchmark::State& state, std::vector<double> frames) {
     state.counters["max_ms"] = frames.back();
 }
 
+// A frame step and its drawing timed in each iteration, after the frame's input, untimed.
+// Counters: the bursts' particles a frame, the frame-time spread.
+template <class Input>
+void timeFrames(benchmark::State& state, Stage& stage, const Bursts& bursts, Input input) {
+    std::vector<double> frames;
+    double particles = 0;
+    for (auto _ : state) {
+        input();
+        const auto start = Clock::now();
+        stage.stepAndDraw();
+        const double ms = millisecondsSince(start);
+        frames.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+        particles += static_cast<double>(bursts.particles());
+    }
+    benchmark::DoNotOptimize(stage.canvas.pixel(540, 960));
+    state.counters["particles"] =
+        particles / static_cast<double>(std::max<std::size_t>(frames.size(), 1));
+    reportFrames(state, std::move(frames));
+}
+
 // The change of screen whose set-up ran from `start` to now: draws its first frame and
 // waits for the pictures that frame did not draw; the whole is the iteration's time.
 class ChangeTimes {
@@ -258,24 +279,12 @@ void activityPlayFrame(benchmark::State& state) {
         GetPositionMinCompass(BurstPoint, activity->scaleX, activity->scaleMin);
     stage.canvas.draw(stage.engine);
     Bursts bursts;
-    std::vector<double> frames;
-    double particles = 0;
-    for (auto _ : state) {
+    timeFrames(state, stage, bursts, [&] {
         if (activity->touchListener->isEnabled()) {
             stage.tap(*activity->settingsButton);
             bursts.start(*activity, burstAt);
         }
-        const auto start = Clock::now();
-        stage.stepAndDraw();
-        const double ms = millisecondsSince(start);
-        frames.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-        particles += static_cast<double>(bursts.particles());
-    }
-    benchmark::DoNotOptimize(stage.canvas.pixel(540, 960));
-    state.counters["particles"] =
-        particles / static_cast<double>(std::max<std::size_t>(frames.size(), 1));
-    reportFrames(state, std::move(frames));
+    });
 }
 BENCHMARK(activityPlayFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
@@ -295,23 +304,11 @@ void popupFrame(benchmark::State& state) {
         GetPositionMinCompass(BurstPoint, activity->scaleX, activity->scaleMin),
         GetPositionMinCompass(MirroredBurstPoint, activity->scaleX, activity->scaleMin)};
     Bursts bursts;
-    std::vector<double> frames;
-    double particles = 0;
-    for (auto _ : state) {
+    timeFrames(state, stage, bursts, [&] {
         if (bursts.particles() == 0) {
             for (const engine::Vec2 point : points) bursts.start(*activity, point);
         }
-        const auto start = Clock::now();
-        stage.stepAndDraw();
-        const double ms = millisecondsSince(start);
-        frames.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-        particles += static_cast<double>(bursts.particles());
-    }
-    benchmark::DoNotOptimize(stage.canvas.pixel(540, 960));
-    state.counters["particles"] =
-        particles / static_cast<double>(std::max<std::size_t>(frames.size(), 1));
-    reportFrames(state, std::move(frames));
+    });
 }
 BENCHMARK(popupFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
