@@ -23,6 +23,9 @@ const engine::AudioCall ClickSound{
 inline engine::AudioCall effect(const std::string& file) {
     return {engine::AudioCall::Op::PlayEffect, file, false, 1.0f, 0.0f, 1.0f};
 }
+// What a tap on a slot's small picture plays when it is judged right, and wrong.
+const std::vector<engine::AudioCall> RightTapSounds{StopAllEffects, ClickSound};
+const std::vector<engine::AudioCall> WrongTapSounds{StopAllEffects, effect("Wrong_tap.wav")};
 
 // An activity screen opened through its switcher entry, with the random source scripted.
 class ActivityTest : public GameTest {
