@@ -25,12 +25,12 @@
 #include "app/SceneManager.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
-#include "engine/Scene.hpp"
 #include "platform/Random.hpp"
 #include "screens/LevelScreen.hpp"
 #include "screens/ScreenFrame.hpp"
 #include "sdl/OffscreenCanvas.hpp"
 #include "sdl/TextRenderer.hpp"
+#include "support/Taps.hpp"
 
 namespace {
 
@@ -75,26 +75,11 @@ struct Stage {
         for (float t = 0; t < seconds; t += Frame) stepAndDraw();
     }
 
-    // The one screen of the running scene as Screen, or null.
     template <class Screen>
     Screen* screen() const {
-        const engine::Scene* scene = engine.runningScene();
-        if (scene == nullptr || scene->children().empty()) return nullptr;
-        return dynamic_cast<Screen*>(scene->children().front().get());
+        return testsupport::runningScreen<Screen>(engine);
     }
-
-    // A touch down and up at the centre of the node's box, with no frame between.
-    void tap(const engine::Node& node) {
-        const engine::Rect box = node.boundingBox();
-        const engine::Vec2 centre{box.origin.x + box.size.width / 2,
-                                  box.origin.y + box.size.height / 2};
-        const engine::Vec2 world =
-            node.parent() != nullptr ? node.parent()->convertToWorldSpace(centre) : centre;
-        const std::vector<engine::Touch> touch{
-            {0, {world.x, engine.windowSize().height - world.y}}};
-        engine.handleTouches(engine::TouchPhase::Began, touch);
-        engine.handleTouches(engine::TouchPhase::Ended, touch);
-    }
+    void tap(const engine::Node& node) { testsupport::tapNode(engine, node); }
 
     // Waits for the pixels of every picture that the cache holds, the new screen's whole set.
     void waitForEveryPicture() {
@@ -177,6 +162,27 @@ void reportFrames(benchmark::State& state, std::vector<double> frames) {
     state.counters["p50_ms"] = at(0.5);
     state.counters["p95_ms"] = at(0.95);
     state.counters["max_ms"] = frames.back();
+}
+
+// A frame step and its drawing timed in each iteration, after the frame's input, untimed.
+// Counters: the bursts' particles a frame, the frame-time spread.
+template <class Input>
+void timeFrames(benchmark::State& state, Stage& stage, const Bursts& bursts, Input input) {
+    std::vector<double> frames;
+    double particles = 0;
+    for (auto _ : state) {
+        input();
+        const auto start = Clock::now();
+        stage.stepAndDraw();
+        const double ms = millisecondsSince(start);
+        frames.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+        particles += static_cast<double>(bursts.particles());
+    }
+    benchmark::DoNotOptimize(stage.canvas.pixel(540, 960));
+    state.counters["particles"] =
+        particles / static_cast<double>(std::max<std::size_t>(frames.size(), 1));
+    reportFrames(state, std::move(frames));
 }
 
 // The change of screen whose set-up ran from `start` to now: draws its first frame and
@@ -273,24 +279,12 @@ void activityPlayFrame(benchmark::State& state) {
         GetPositionMinCompass(BurstPoint, activity->scaleX, activity->scaleMin);
     stage.canvas.draw(stage.engine);
     Bursts bursts;
-    std::vector<double> frames;
-    double particles = 0;
-    for (auto _ : state) {
+    timeFrames(state, stage, bursts, [&] {
         if (activity->touchListener->isEnabled()) {
             stage.tap(*activity->settingsButton);
             bursts.start(*activity, burstAt);
         }
-        const auto start = Clock::now();
-        stage.stepAndDraw();
-        const double ms = millisecondsSince(start);
-        frames.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-        particles += static_cast<double>(bursts.particles());
-    }
-    benchmark::DoNotOptimize(stage.canvas.pixel(540, 960));
-    state.counters["particles"] =
-        particles / static_cast<double>(std::max<std::size_t>(frames.size(), 1));
-    reportFrames(state, std::move(frames));
+    });
 }
 BENCHMARK(activityPlayFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
@@ -310,23 +304,11 @@ void popupFrame(benchmark::State& state) {
         GetPositionMinCompass(BurstPoint, activity->scaleX, activity->scaleMin),
         GetPositionMinCompass(MirroredBurstPoint, activity->scaleX, activity->scaleMin)};
     Bursts bursts;
-    std::vector<double> frames;
-    double particles = 0;
-    for (auto _ : state) {
+    timeFrames(state, stage, bursts, [&] {
         if (bursts.particles() == 0) {
             for (const engine::Vec2 point : points) bursts.start(*activity, point);
         }
-        const auto start = Clock::now();
-        stage.stepAndDraw();
-        const double ms = millisecondsSince(start);
-        frames.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-        particles += static_cast<double>(bursts.particles());
-    }
-    benchmark::DoNotOptimize(stage.canvas.pixel(540, 960));
-    state.counters["particles"] =
-        particles / static_cast<double>(std::max<std::size_t>(frames.size(), 1));
-    reportFrames(state, std::move(frames));
+    });
 }
 BENCHMARK(popupFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 

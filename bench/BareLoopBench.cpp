@@ -52,6 +52,7 @@
 #include "sdl/SdlHandles.hpp"
 #include "sdl/SdlTextures.hpp"
 #include "sdl/TextRenderer.hpp"
+#include "support/Taps.hpp"
 
 namespace {
 
@@ -396,17 +397,6 @@ struct Stage {
         engine::setLogSink({});
     }
 
-    void tap(const engine::Node& node) {
-        const engine::Rect box = node.boundingBox();
-        const engine::Vec2 centre{box.origin.x + box.size.width / 2,
-                                  box.origin.y + box.size.height / 2};
-        const engine::Vec2 world =
-            node.parent() != nullptr ? node.parent()->convertToWorldSpace(centre) : centre;
-        const std::vector<engine::Touch> touch{{0, {world.x, Height - world.y}}};
-        engine.handleTouches(engine::TouchPhase::Began, touch);
-        engine.handleTouches(engine::TouchPhase::Ended, touch);
-    }
-
     // Sets up the scene: 0 the title, 1 the first activity in play.
     bool open(int scene) {
         if (scene == 0) {
@@ -416,10 +406,7 @@ struct Stage {
         }
         SceneManager::OnPlayArea();
         for (int i = 0; i < 120; ++i) engine.frameStep(Frame);
-        const engine::Scene* running = engine.runningScene();
-        activity = running != nullptr && !running->children().empty()
-                       ? dynamic_cast<ActivityScene*>(running->children().front().get())
-                       : nullptr;
+        activity = testsupport::runningScreen<ActivityScene>(engine);
         if (activity == nullptr) return false;
         burstAt = GetPositionMinCompass({232.0f, 913.0f}, activity->scaleX, activity->scaleMin);
         return true;
@@ -427,7 +414,7 @@ struct Stage {
     // One frame's input, then its step.
     void step() {
         if (activity != nullptr && activity->touchListener->isEnabled()) {
-            tap(*activity->settingsButton);
+            testsupport::tapNode(engine, *activity->settingsButton);
             activity->CallPartical(burstAt, "explosion_0.plist");
         }
         engine.frameStep(Frame);

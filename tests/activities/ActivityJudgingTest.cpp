@@ -14,12 +14,9 @@ namespace {
 
 using engine::AudioCall;
 using gametest::ActivityTest;
-using gametest::ClickSound;
 using gametest::effect;
-using gametest::StopAllEffects;
-
-const std::vector<AudioCall> RightTapSounds{StopAllEffects, ClickSound};
-const std::vector<AudioCall> WrongTapSounds{StopAllEffects, effect("Wrong_tap.wav")};
+using gametest::RightTapSounds;
+using gametest::WrongTapSounds;
 
 struct RevealCase {
     const char* name;

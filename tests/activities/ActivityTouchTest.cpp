@@ -19,10 +19,9 @@ using gametest::ActivityTest;
 using gametest::ClickSound;
 using gametest::effect;
 using gametest::framesFor;
+using gametest::RightTapSounds;
 using gametest::StopAllEffects;
-
-const std::vector<AudioCall> WrongTapSounds{StopAllEffects, effect("Wrong_tap.wav")};
-const std::vector<AudioCall> RightTapSounds{StopAllEffects, ClickSound};
+using gametest::WrongTapSounds;
 
 // Slot pictures, the board and the column at 960 x 568: scaleX 1.5, scaleY 0.5, so the board
 // stands at (480.5, 302.5) with scale 0.465 and spot 0 of the column at (892.5, 546.5).

@@ -16,12 +16,9 @@ using engine::ParticleSystem;
 using engine::Size;
 using engine::Vec2;
 using gametest::ActivityTest;
-using gametest::ClickSound;
 using gametest::effect;
 using gametest::framesFor;
-using gametest::StopAllEffects;
-
-const std::vector<AudioCall> RightTapSounds{StopAllEffects, ClickSound};
+using gametest::RightTapSounds;
 
 std::vector<const ParticleSystem*> burstsOn(const ActivityScene& screen) {
     std::vector<const ParticleSystem*> bursts;

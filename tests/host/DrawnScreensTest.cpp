@@ -24,12 +24,12 @@
 #include "app/SceneManager.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
-#include "engine/Scene.hpp"
 #include "platform/Random.hpp"
 #include "screens/LevelScreen.hpp"
 #include "screens/ScreenFrame.hpp"
 #include "sdl/OffscreenCanvas.hpp"
 #include "sdl/TextRenderer.hpp"
+#include "support/Taps.hpp"
 
 namespace {
 
@@ -146,22 +146,9 @@ protected:
 
     template <class Screen>
     Screen* screen() const {
-        const engine::Scene* scene = engine.runningScene();
-        if (scene == nullptr || scene->children().empty()) return nullptr;
-        return dynamic_cast<Screen*>(scene->children().front().get());
+        return testsupport::runningScreen<Screen>(engine);
     }
-
-    // A touch down and up at the centre of the node's box.
-    void tap(const engine::Node& node) {
-        const engine::Rect box = node.boundingBox();
-        const engine::Vec2 centre{box.origin.x + box.size.width / 2,
-                                  box.origin.y + box.size.height / 2};
-        const engine::Vec2 world =
-            node.parent() != nullptr ? node.parent()->convertToWorldSpace(centre) : centre;
-        const std::vector<engine::Touch> touch{{0, {world.x, Height - world.y}}};
-        engine.handleTouches(engine::TouchPhase::Began, touch);
-        engine.handleTouches(engine::TouchPhase::Ended, touch);
-    }
+    void tap(const engine::Node& node) { testsupport::tapNode(engine, node); }
 
     engine::Engine engine;
     host::TextRenderer text;

@@ -102,6 +102,18 @@ protected:
                 static_cast<int>(p & 0xff)};
     }
 
+    // The pixels in which the frame drawn last differs from what a fresh drawer draws now.
+    int pixelsUnlikeAFreshDrawing() {
+        host::OffscreenCanvas fresh(Size, Size, text);
+        fresh.draw(engine);
+        int differing = 0;
+        for (int y = 0; y < Size; ++y) {
+            for (int x = 0; x < Size; ++x) differing += fresh.pixel(x, y) != canvas.pixel(x, y);
+        }
+        return differing;
+    }
+    bool matchesFreshDrawing() { return pixelsUnlikeAFreshDrawing() == 0; }
+
     engine::Engine engine;
     host::TextRenderer text;
     host::OffscreenCanvas canvas;
@@ -471,16 +483,6 @@ TEST_F(DrawerTest, BackdropKeepsRepeatedLayersAndLetsGoOfThemWhenTheyChange) {
     engine::Picture* rays = addPicture(*scene, halves(100, 100, Red, Blue), {50, 50});
     rays->setOpacity(100);
     engine::Picture* moving = addPicture(*scene, solid(10, 10, Black), {20, 20});
-    const auto matchesFreshDrawing = [&] {
-        host::OffscreenCanvas fresh(Size, Size, text);
-        fresh.draw(engine);
-        for (int y = 0; y < Size; ++y) {
-            for (int x = 0; x < Size; ++x) {
-                if (fresh.pixel(x, y) != canvas.pixel(x, y)) return false;
-            }
-        }
-        return true;
-    };
     // Frame 1 finds the repeat, frame 2 keeps it, frames 3 and 4 draw with it.
     for (int frame = 0; frame < 5; ++frame) {
         moving->setPosition(20.0f + static_cast<float>(frame) * 10, 20);
@@ -510,16 +512,6 @@ TEST_F(DrawerTest, BackdropKeepsStillCopiesAfterAMovingOneThatCoversNoneOfThem) 
     engine::Picture* moving = addPicture(*scene, solid(10, 10, Black), {10, 80});
     engine::Picture* still = addPicture(*scene, halves(30, 30, Red, Blue), {70, 30});
     still->setOpacity(180);
-    const auto matchesFreshDrawing = [&] {
-        host::OffscreenCanvas fresh(Size, Size, text);
-        fresh.draw(engine);
-        for (int y = 0; y < Size; ++y) {
-            for (int x = 0; x < Size; ++x) {
-                if (fresh.pixel(x, y) != canvas.pixel(x, y)) return false;
-            }
-        }
-        return true;
-    };
     const auto drawFrames = [&](int count, float fromX, float fromY, float stepX, float stepY) {
         for (int frame = 0; frame < count; ++frame) {
             moving->setPosition(fromX + stepX * static_cast<float>(frame),
@@ -574,20 +566,11 @@ TEST_F(DrawerTest, BackdropKeepsStillCopiesOverMovingParticles) {
     addPicture(*scene, solid(Size, Size, Black, 110), {50, 50}, 10);
     engine::Picture* scaled = addPicture(*scene, solid(10, 10, Blue, 160), {70, 30}, 11);
     scaled->setScale(2.5f);
-    const auto matchesFreshDrawing = [&] {
-        host::OffscreenCanvas fresh(Size, Size, text);
-        fresh.draw(engine);
-        int differing = 0;
-        for (int y = 0; y < Size; ++y) {
-            for (int x = 0; x < Size; ++x) differing += fresh.pixel(x, y) != canvas.pixel(x, y);
-        }
-        return differing;
-    };
     const auto drawFrames = [&](int count) {
         for (int frame = 0; frame < count; ++frame) {
             engine.frameStep(1.0f / 60);
             canvas.draw(engine);
-            EXPECT_EQ(matchesFreshDrawing(), 0) << "frame " << frame;
+            EXPECT_EQ(pixelsUnlikeAFreshDrawing(), 0) << "frame " << frame;
         }
     };
     drawFrames(40);

@@ -31,12 +31,6 @@ ActivityScene* ActivityTest::openAndStartScripted(int level) {
 
 void ActivityTest::runUntil(double seconds) { clock.runFor(seconds - playTime()); }
 
-engine::Vec2 ActivityTest::centreOf(const engine::Node& node) {
-    const engine::Rect box = node.boundingBox();
-    const engine::Vec2 centre{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
-    return node.parent() != nullptr ? node.parent()->convertToWorldSpace(centre) : centre;
-}
-
 int ActivityTest::targetSlot(const ActivityScene& screen) {
     return screen.targetTag == 0 ? SlotCount : screen.targetTag;
 }

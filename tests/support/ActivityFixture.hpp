@@ -11,6 +11,7 @@
 #include "app/SceneManager.hpp"
 #include "platform/Random.hpp"
 #include "support/GameFixture.hpp"
+#include "support/Taps.hpp"
 
 namespace gametest {
 
@@ -22,6 +23,9 @@ const engine::AudioCall ClickSound{
 inline engine::AudioCall effect(const std::string& file) {
     return {engine::AudioCall::Op::PlayEffect, file, false, 1.0f, 0.0f, 1.0f};
 }
+// What a tap on a slot's small picture plays when it is judged right, and wrong.
+const std::vector<engine::AudioCall> RightTapSounds{StopAllEffects, ClickSound};
+const std::vector<engine::AudioCall> WrongTapSounds{StopAllEffects, effect("Wrong_tap.wav")};
 
 // An activity screen opened through its switcher entry, with the random source scripted.
 class ActivityTest : public GameTest {
@@ -49,7 +53,7 @@ protected:
     double playTime() const { return engine.time() - playStart; }
 
     // The centre of a node's box, in world coordinates.
-    static engine::Vec2 centreOf(const engine::Node& node);
+    static engine::Vec2 centreOf(const engine::Node& node) { return testsupport::centreOf(node); }
     void tapNode(const engine::Node& node) { tap(centreOf(node)); }
     void touchDownOn(const engine::Node& node) { touchDown(centreOf(node)); }
     // Taps the small picture of slot k (1 to 8).
