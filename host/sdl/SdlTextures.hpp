@@ -73,13 +73,6 @@ public:
 
     bool keepsScaledCopies() const { return software_; }
 
-    // Engine RGBA (straight alpha) to 0xAARRGGBB.
-    static std::uint32_t argb(const std::uint8_t* rgba) {
-        return static_cast<std::uint32_t>(rgba[3]) << 24 |
-               static_cast<std::uint32_t>(rgba[0]) << 16 |
-               static_cast<std::uint32_t>(rgba[1]) << 8 | rgba[2];
-    }
-
 private:
     struct Slot {
         std::weak_ptr<engine::Texture> source;
