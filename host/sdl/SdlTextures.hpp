@@ -84,6 +84,8 @@ private:
         int height = 0;
     };
 
+    // The entry's copy at width x height, marked as drawn in this frame; null when it has none.
+    Scaled* useScaled(Entry& entry, int width, int height);
     // A streaming texture of at least width x height: a spare one when one fits, else new.
     TextureHandle takeTexture(int width, int height);
     // Keeps a texture that is no longer drawn for later copies (up to a budget).
