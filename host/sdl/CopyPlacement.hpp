@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Geometry.hpp"
-#include "sdl/BackdropCache.hpp"
+#include "sdl/TextureCopy.hpp"
 
 namespace host {
 

@@ -6,6 +6,7 @@
 #include "engine/GridNode.hpp"
 #include "engine/Picture.hpp"
 #include "sdl/DrawGeometry.hpp"
+#include "sdl/PictureStretch.hpp"
 #include "sdl/SdlTextures.hpp"
 
 namespace host {
@@ -128,7 +129,7 @@ void GridWarp::warpCells(const engine::GridNode& grid, const engine::Affine& m,
                 const std::uint8_t* from = source.rgba + at * 4;
                 for (int x = 0; x < cx1 - cx0; ++x) {
                     const int column = columns_[static_cast<std::size_t>(x)];
-                    row[x] = column >= 0 ? SdlTextures::argb(from + column * 4) : 0u;
+                    row[x] = column >= 0 ? toArgb(from + column * 4) : 0u;
                 }
             }
         }

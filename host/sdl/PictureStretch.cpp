@@ -14,10 +14,6 @@ int nearestSource(int i, int count, int size) {
                     static_cast<int>((static_cast<long long>(i) * 2 + 1) * size / (2LL * count)));
 }
 
-std::uint32_t toArgb(const std::uint8_t* q) {
-    return std::uint32_t{q[3]} << 24 | std::uint32_t{q[0]} << 16 | std::uint32_t{q[1]} << 8 | q[2];
-}
-
 // RGBA bytes to 0xAARRGGBB words; read as whole words, which the compiler turns into vector
 // shifts and masks.
 void convertRow(const std::uint8_t* rgba, int count, std::uint32_t* out) {

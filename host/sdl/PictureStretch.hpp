@@ -5,6 +5,12 @@
 
 namespace host {
 
+// Engine RGBA (straight alpha) to 0xAARRGGBB.
+inline std::uint32_t toArgb(const std::uint8_t* rgba) {
+    return std::uint32_t{rgba[3]} << 24 | std::uint32_t{rgba[0]} << 16 |
+           std::uint32_t{rgba[1]} << 8 | rgba[2];
+}
+
 // Tables that one stretch after another reuses.
 struct StretchScratch {
     std::vector<int> columns;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "engine/Engine.hpp"
 #include "engine/GridNode.hpp"

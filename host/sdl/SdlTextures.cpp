@@ -153,12 +153,7 @@ void SdlTextures::prepare(const std::shared_ptr<engine::Texture>& texture, int w
     const bool own = width == 0 || (width == entry->width && height == entry->height);
     if (own && entry->texture) return;
     if (!own) {
-        for (Scaled& copy : entry->scaled) {
-            if (copy.width == width && copy.height == height) {
-                copy.lastUsed = frame_;
-                return;
-            }
-        }
+        if (useScaled(*entry, width, height) != nullptr) return;
         if (!hasRoomForCopy(*entry, width, height)) return;  // scaledCopy() picks one to reuse
     }
     if (!entry->preparing) {
@@ -243,12 +238,7 @@ SDL_Texture* SdlTextures::scaledCopy(Entry& entry, int width, int height) {
         (width == entry.width && height == entry.height)) {
         return original(entry);
     }
-    for (Scaled& copy : entry.scaled) {
-        if (copy.width == width && copy.height == height) {
-            copy.lastUsed = frame_;
-            return copy.texture.get();
-        }
-    }
+    if (Scaled* copy = useScaled(entry, width, height)) return copy->texture.get();
     // Reuse the least recently used copy when it is big enough, else make one.
     Scaled* slot = nullptr;
     if (!hasRoomForCopy(entry, width, height)) {
@@ -283,6 +273,16 @@ SDL_Texture* SdlTextures::scaledCopy(Entry& entry, int width, int height) {
     slot->height = height;
     slot->lastUsed = frame_;
     return texture;
+}
+
+SdlTextures::Scaled* SdlTextures::useScaled(Entry& entry, int width, int height) {
+    for (Scaled& copy : entry.scaled) {
+        if (copy.width == width && copy.height == height) {
+            copy.lastUsed = frame_;
+            return &copy;
+        }
+    }
+    return nullptr;
 }
 
 TextureHandle SdlTextures::takeTexture(int width, int height) {

@@ -73,13 +73,6 @@ public:
 
     bool keepsScaledCopies() const { return software_; }
 
-    // Engine RGBA (straight alpha) to 0xAARRGGBB.
-    static std::uint32_t argb(const std::uint8_t* rgba) {
-        return static_cast<std::uint32_t>(rgba[3]) << 24 |
-               static_cast<std::uint32_t>(rgba[0]) << 16 |
-               static_cast<std::uint32_t>(rgba[1]) << 8 | rgba[2];
-    }
-
 private:
     struct Slot {
         std::weak_ptr<engine::Texture> source;
@@ -91,6 +84,8 @@ private:
         int height = 0;
     };
 
+    // The entry's copy at width x height, marked as drawn in this frame; null when it has none.
+    Scaled* useScaled(Entry& entry, int width, int height);
     // A streaming texture of at least width x height: a spare one when one fits, else new.
     TextureHandle takeTexture(int width, int height);
     // Keeps a texture that is no longer drawn for later copies (up to a budget).

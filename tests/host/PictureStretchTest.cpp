@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "sdl/PictureStretch.hpp"
-#include "sdl/SdlTextures.hpp"
 
 namespace {
 
@@ -26,7 +25,7 @@ std::uint32_t expectedPixel(const std::vector<std::uint8_t>& rgba, int width, in
     };
     const int sx = nearest(x, outWidth, width);
     const int sy = nearest(y, outHeight, height);
-    return host::SdlTextures::argb(&rgba[(static_cast<std::size_t>(sy) * width + sx) * 4]);
+    return host::toArgb(&rgba[(static_cast<std::size_t>(sy) * width + sx) * 4]);
 }
 
 struct StretchCase {

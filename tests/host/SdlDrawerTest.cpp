@@ -17,6 +17,7 @@
 #include "engine/TextLabel.hpp"
 #include "sdl/CopyPlacement.hpp"
 #include "sdl/OffscreenCanvas.hpp"
+#include "sdl/PictureStretch.hpp"
 #include "sdl/SdlDrawer.hpp"
 #include "sdl/SdlHandles.hpp"
 #include "sdl/SdlTextures.hpp"
@@ -383,7 +384,7 @@ TEST(DrawerTurn, LargeTurnedPictureIsDrawnAsSdlDrawsItFromItsOwnSize) {
             renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 120, 90)};
         std::vector<std::uint32_t> argb;
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
-            argb.push_back(host::SdlTextures::argb(&rgba[i]));
+            argb.push_back(host::toArgb(&rgba[i]));
         }
         SDL_UpdateTexture(original.get(), nullptr, argb.data(), 120 * 4);
         SDL_SetTextureBlendMode(original.get(), SDL_BLENDMODE_BLEND);
