@@ -35,7 +35,7 @@ void Node::adoptChild(std::unique_ptr<Node> child, int z, std::optional<int> tag
     raw->z_ = z;
     if (tag) raw->tag_ = *tag;
     raw->arrival_ = ++nextArrival;
-    insertSorted(std::move(child));
+    appendChild(std::move(child));
     if (running_) raw->enterTree();
 }
 
@@ -43,7 +43,7 @@ bool Node::drawsBefore(const Node& a, const Node& b) {
     return a.z_ != b.z_ ? a.z_ < b.z_ : a.arrival_ < b.arrival_;
 }
 
-void Node::insertSorted(std::unique_ptr<Node> child) {
+void Node::appendChild(std::unique_ptr<Node> child) {
     if (!childrenUnsorted_ && !children_.empty()) {
         childrenUnsorted_ = drawsBefore(*child, *children_.back());
     }

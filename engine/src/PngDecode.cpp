@@ -72,8 +72,8 @@ bool decodeRgbaWithStbInflate(std::span<const std::uint8_t> file, int width, int
         readBigEndian(&file[8]) != 13 || std::memcmp(&file[12], "IHDR", 4) != 0 ||
         readBigEndian(&file[16]) != static_cast<std::uint32_t>(width) ||
         readBigEndian(&file[20]) != static_cast<std::uint32_t>(height) || width <= 0 ||
-        height <= 0 || file[24] != 8 || file[25] != 6 || file[26] != 0 || file[27] != 0 ||
-        file[28] != 0) {
+        height <= 0 || width > MaxPictureSide || height > MaxPictureSide || file[24] != 8 ||
+        file[25] != 6 || file[26] != 0 || file[27] != 0 || file[28] != 0) {
         return false;
     }
     std::vector<std::uint8_t> compressed;
@@ -112,11 +112,7 @@ bool decodeWithStb(std::span<const std::uint8_t> file, int width, int height, Pi
         error = "file too large";
         return false;
     }
-    if (tooLargeReason(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))
-            .empty() &&
-        decodeRgbaWithStbInflate(file, width, height, pixels)) {
-        return true;
-    }
+    if (decodeRgbaWithStbInflate(file, width, height, pixels)) return true;
     const auto* bytes = file.data();
     const auto length = static_cast<int>(file.size());
     int w = 0, h = 0, channels = 0;

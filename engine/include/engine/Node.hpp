@@ -118,7 +118,7 @@ private:
 
     void adoptChild(std::unique_ptr<Node> child, int z, std::optional<int> tag);
     std::unique_ptr<Node> detachChild(Node* child);
-    void insertSorted(std::unique_ptr<Node> child);
+    void appendChild(std::unique_ptr<Node> child);
     const std::vector<std::unique_ptr<Node>>& sortedChildren() const;
     static bool drawsBefore(const Node& a, const Node& b);
     void cleanupTree();  // stops the actions and timers of the node and its subtree
