@@ -43,9 +43,7 @@ void ScaleTo::update(float t) { target().setScale(lerp(fromX_, toX_, t), lerp(fr
 
 void RotateBy::onStart() { from_ = target().rotation(); }
 
-void RotateBy::update(float t) {
-    target().setRotation(t >= 1.0f ? from_ + degrees_ : from_ + degrees_ * t);
-}
+void RotateBy::update(float t) { target().setRotation(turn(from_, degrees_, t)); }
 
 FrameAnimation::FrameAnimation(std::vector<std::string> pictures, float delayPerFrame)
     : Action(delayPerFrame * static_cast<float>(pictures.size())), pictures_(std::move(pictures)) {}

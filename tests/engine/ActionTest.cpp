@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "EngineFixture.hpp"
 #include "engine/Action.hpp"
@@ -169,6 +170,86 @@ TEST_F(ActionTest, RepeatingMovesLandToTheBitWhereTheirRoundsPutThem) {
             sequenceAt(static_cast<float>(elapsed / static_cast<double>(total)));
             ASSERT_EQ(n->position().x, position.x) << c.first << " " << c.second << " " << frame;
             ASSERT_EQ(n->position().y, position.y) << c.first << " " << c.second << " " << frame;
+        }
+        n->removeFromParent();
+    }
+}
+
+// The engine steps a run inside one move, scale or turn without walking its tree. Each tree
+// runs on a node on stage and, built a second time, is stepped by hand through its own
+// start and step on a node off stage: every frame both nodes agree to the bit, and so do
+// the call-backs.
+TEST_F(ActionTest, RunsStepToTheBitAsTheirTreesStepAlone) {
+    struct Shape {
+        const char* what;
+        std::function<ActionPtr(int& calls)> make;
+    };
+    const Shape shapes[] = {
+        {"a repeated move, scale and call",
+         [](int& calls) {
+             return repeatForever(sequence(moveTo(0.731f, {100.5f, -3.25f}), scaleTo(0.3f, 1.5f),
+                                           callBack([&calls] { ++calls; })));
+         }},
+        {"a sequence of every tween with a wait",
+         [](int& calls) {
+             return sequence(moveTo(0.3f, {-40, 12.5f}), delay(0.1f), rotateBy(0.2f, 123.4f),
+                             scaleTo(0.25f, 0.5f, 2.0f), callBack([&calls] { ++calls; }),
+                             moveTo(1.0f / 3.0f, {0.1f, 0.2f}));
+         }},
+        {"a turn repeated", [](int&) { return repeatForever(rotateBy(5.0f, 360.0f)); }},
+        {"a move alone",
+         [](int&) {
+             return moveTo(0.4f, {3, 4});
+         }},
+        {"a scale alone", [](int&) { return scaleTo(0.77f, 0.25f, 3.0f); }},
+        {"a tween of no time",
+         [](int&) {
+             return moveTo(0.0f, {8, 9});
+         }},
+        {"tweens of no time repeated",
+         [](int&) { return repeatForever(sequence(scaleTo(1.0f / 3.0f, 2.0f), scaleTo(0, 1))); }},
+        {"a sequence in a sequence",
+         [](int&) {
+             return repeatForever(sequence(sequence(moveTo(0.2f, {1, 1}), moveTo(0.3f, {2, 5})),
+                                           scaleTo(0.1f, 0.9f)));
+         }},
+        {"a move then a spawn",
+         [](int&) {
+             return repeatForever(sequence(moveTo(0.45f, {60, 70}),
+                                           spawn(scaleTo(0.2f, 1.2f), rotateBy(0.3f, -45.0f))));
+         }},
+        {"an eased move",
+         [](int&) {
+             return backOut(moveTo(0.5f, {10, 0}));
+         }},
+    };
+    const float deltas[] = {1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 30.0f, 0.25f,
+                            0.0f,         1.0f / 60.0f, 0.7f,         0.001f,       1.0f / 60.0f};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        int calls = 0, referenceCalls = 0;
+        Node* n = scene->addChild(std::make_unique<Node>());
+        Node twin;
+        for (Node* each : {n, &twin}) {
+            each->setPosition(7.0f, 9.0f);
+            each->setScale(1.25f);
+            each->setRotation(7.7f);
+        }
+        n->runAction(shape.make(calls));
+        ActionPtr reference = shape.make(referenceCalls);
+        bool stopped = false, done = false;
+        reference->start(twin, &stopped);
+        for (int frame = 0; frame < 900; ++frame) {
+            const float delta = deltas[frame % std::size(deltas)];
+            engine.frameStep(delta);
+            if (!done) done = reference->step(delta);
+            ASSERT_EQ(n->position().x, twin.position().x) << frame;
+            ASSERT_EQ(n->position().y, twin.position().y) << frame;
+            ASSERT_EQ(n->scaleX(), twin.scaleX()) << frame;
+            ASSERT_EQ(n->scaleY(), twin.scaleY()) << frame;
+            ASSERT_EQ(n->rotation(), twin.rotation()) << frame;
+            ASSERT_EQ(calls, referenceCalls) << frame;
+            ASSERT_EQ(n->runningActionCount(), done ? 0u : 1u) << frame;
         }
         n->removeFromParent();
     }

@@ -41,6 +41,7 @@ protected:
     const bool* stoppedFlag() const { return stopped_; }
 
 private:
+    friend class ActionRunner;  // steps runs inside one move, scale or turn on its own
     float duration_;
     bool firstStep_ = true;
     Node* target_ = nullptr;
@@ -52,6 +53,10 @@ using ActionPtr = std::unique_ptr<Action>;
 
 // Linear from a to b, exactly b at t = 1; beyond 1 (easing) it overshoots.
 inline float lerp(float a, float b, float t) { return t == 1.0f ? b : a + (b - a) * t; }
+// A turn by `degrees` from `from`: exactly from + degrees at t = 1.
+inline float turn(float from, float degrees, float t) {
+    return t >= 1.0f ? from + degrees : from + degrees * t;
+}
 
 class MoveTo : public Action {
 public:
@@ -60,6 +65,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class ActionRunner;
     void onStart() override;
     Vec2 from_, to_;
 };
@@ -72,6 +78,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class ActionRunner;
     void onStart() override;
     float fromX_ = 0, fromY_ = 0, toX_, toY_;
 };
@@ -84,6 +91,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class ActionRunner;
     void onStart() override;
     float from_ = 0, degrees_;
 };
@@ -141,6 +149,7 @@ public:
     void update(float t) override;
 
 private:
+    friend class ActionRunner;
     struct Step {
         ActionPtr action;
         float start, end;  // seconds into the sequence
@@ -182,6 +191,7 @@ public:
     bool step(float delta) override;
 
 private:
+    friend class ActionRunner;
     void onStart() override;
     // The rounds that end in this frame (or one instant round), then the next one's
     // progress. Out of line, so that a frame inside a round needs no stack.
