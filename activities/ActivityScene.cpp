@@ -94,8 +94,8 @@ bool ActivityScene::init() {
     eyeBlink = board->addChild(std::move(eye));
     std::vector<std::string> blink(5, "CloseEyeDummy.png");
     blink.emplace_back("CloseEye.png");
-    eyeBlink->runAction(engine::repeatForever(
-        std::make_unique<engine::FrameAnimation>(std::move(blink), EyeFrameSeconds)));
+    eyeBlink->runAction(
+        engine::repeatForever(std::make_unique<engine::FrameAnimation>(blink, EyeFrameSeconds)));
 
     auto trunkPicture = engine::Picture::create("trunk.png");
     trunkPicture->setPosition(64.0f, 949.0f);

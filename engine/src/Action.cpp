@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Engine.hpp"
 #include "engine/Node.hpp"
 #include "engine/Picture.hpp"
 
@@ -45,19 +46,23 @@ void RotateBy::onStart() { from_ = target().rotation(); }
 
 void RotateBy::update(float t) { target().setRotation(turn(from_, degrees_, t)); }
 
-FrameAnimation::FrameAnimation(std::vector<std::string> pictures, float delayPerFrame)
-    : Action(delayPerFrame * static_cast<float>(pictures.size())), pictures_(std::move(pictures)) {}
+FrameAnimation::FrameAnimation(const std::vector<std::string>& pictures, float delayPerFrame)
+    : Action(delayPerFrame * static_cast<float>(pictures.size())) {
+    TextureCache& cache = Engine::current().textureCache();
+    frames_.reserve(pictures.size());
+    for (const std::string& name : pictures) frames_.push_back(cache.load(name));
+}
 
 void FrameAnimation::onStart() { shown_ = -1; }
 
 void FrameAnimation::update(float t) {
-    if (pictures_.empty()) return;
-    const int n = static_cast<int>(pictures_.size());
+    if (frames_.empty()) return;
+    const int n = static_cast<int>(frames_.size());
     const int frame = std::clamp(static_cast<int>(std::floor(t * static_cast<float>(n))), 0, n - 1);
     if (frame == shown_) return;
     shown_ = frame;
     if (auto* picture = dynamic_cast<Picture*>(&target())) {
-        picture->setPicture(pictures_[static_cast<std::size_t>(frame)]);
+        picture->setTexture(frames_[static_cast<std::size_t>(frame)]);
     }
 }
 

@@ -52,6 +52,21 @@ TEST_F(SceneManagerTest, CacheHoldsOnlyTheNewScreensPictures) {
     EXPECT_EQ(engine.textureCache().names(), levelScreenPictures());
 }
 
+// The old screen's actions still run in the frame that replaces it: the eye's blink, which
+// changes its picture every 0.3 s, must not put its pictures back into the emptied cache.
+TEST_F(SceneManagerTest, TheOldScreensLastFrameAddsNothingToTheCache) {
+    SceneManager::OnMainMenu();
+    clock.step();
+    for (int frames = 90; frames <= 120; ++frames) {
+        openActivity(1);
+        clock.step(1 + frames);  // the eye closes and opens again within these frames
+        SceneManager::OnLevelScreen();
+        clock.step();
+        ASSERT_NE(runningScreen<LevelScreen>(), nullptr);
+        EXPECT_EQ(engine.textureCache().names(), levelScreenPictures()) << frames;
+    }
+}
+
 TEST_F(SceneManagerTest, ReplacementTakesEffectAtTheNextFrame) {
     runLoadingScreen();
     LoadingScreen* loading = runningScreen<LoadingScreen>();

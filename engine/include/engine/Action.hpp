@@ -11,6 +11,7 @@
 namespace engine {
 
 class Node;
+class Texture;
 
 // Something a node does over time. An action takes the node's state when its first step
 // runs, and its clock starts at that step: the first step consumes no time, each later
@@ -103,16 +104,18 @@ public:
     void update(float) override {}
 };
 
-// Shows pictures in turn, each for `delayPerFrame`; stays on the last one at the end.
+// Shows pictures in turn, each for `delayPerFrame`; stays on the last one at the end. The
+// pictures are loaded when the animation is made, with the screen that makes it, so that
+// showing them later never puts them back into an emptied texture cache.
 class FrameAnimation : public Action {
 public:
-    FrameAnimation(std::vector<std::string> pictures, float delayPerFrame);
+    FrameAnimation(const std::vector<std::string>& pictures, float delayPerFrame);
     std::string_view name() const override { return "FrameAnimation"; }
     void update(float t) override;
 
 private:
     void onStart() override;
-    std::vector<std::string> pictures_;
+    std::vector<std::shared_ptr<Texture>> frames_;
     int shown_ = -1;
 };
 
