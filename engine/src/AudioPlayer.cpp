@@ -2,10 +2,24 @@
 
 namespace engine {
 
+unsigned SilentAudioPlayer::playEffect(const std::string&, bool, float, float, float) {
+    return nextId_++;
+}
+
+void SilentAudioPlayer::playMusic(const std::string&, bool) {
+    musicStarted_ = true;
+    musicPlaying_ = true;
+}
+
+void SilentAudioPlayer::pauseMusic() { musicPlaying_ = false; }
+
+// Resuming before any music was started has nothing to resume.
+void SilentAudioPlayer::resumeMusic() { musicPlaying_ = musicStarted_; }
+
 unsigned RecordingAudioPlayer::playEffect(const std::string& file, bool loop, float pitch,
                                           float pan, float gain) {
     calls_.push_back({AudioCall::Op::PlayEffect, file, loop, pitch, pan, gain});
-    return nextId_++;
+    return SilentAudioPlayer::playEffect(file, loop, pitch, pan, gain);
 }
 
 void RecordingAudioPlayer::stopAllEffects() {
@@ -14,19 +28,17 @@ void RecordingAudioPlayer::stopAllEffects() {
 
 void RecordingAudioPlayer::playMusic(const std::string& file, bool loop) {
     calls_.push_back({AudioCall::Op::PlayMusic, file, loop});
-    musicStarted_ = true;
-    musicPlaying_ = true;
+    SilentAudioPlayer::playMusic(file, loop);
 }
 
 void RecordingAudioPlayer::pauseMusic() {
     calls_.push_back({AudioCall::Op::PauseMusic, {}});
-    musicPlaying_ = false;
+    SilentAudioPlayer::pauseMusic();
 }
 
 void RecordingAudioPlayer::resumeMusic() {
     calls_.push_back({AudioCall::Op::ResumeMusic, {}});
-    // Resuming before any music was started has nothing to resume.
-    musicPlaying_ = musicStarted_;
+    SilentAudioPlayer::resumeMusic();
 }
 
 }  // namespace engine

@@ -82,7 +82,8 @@ bool Session::start(const GameLoader& loadGame, std::string& error,
 
     std::unique_ptr<engine::AudioPlayer> player;
     if (!options_.headless) player = SdlAudioPlayer::open(options_.assets);
-    if (!player) player = std::make_unique<engine::RecordingAudioPlayer>();
+    // Headless or without a sound device: nothing heard, nothing kept, however long it runs.
+    if (!player) player = std::make_unique<engine::SilentAudioPlayer>();
     engine_->setAudioPlayer(std::make_unique<ReportingAudioPlayer>(std::move(player), events_));
 
     text_ = std::make_unique<TextRenderer>(options_.assets);

@@ -65,30 +65,36 @@ TEST(RecordingAudioPlayerTest, MusicPlaysAfterPlayOrResumeAndNotAfterPause) {
          {Op::PlayMusic, Op::PlayEffect, Op::StopAllEffects},
          {true, true, true}},
     };
+    // The silent player models the music as the recording one does, keeping no calls.
     for (const MusicCase& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::RecordingAudioPlayer player;
-        EXPECT_FALSE(player.isMusicPlaying());
-        for (std::size_t i = 0; i < c.ops.size(); ++i) {
-            switch (c.ops[i]) {
-                case Op::PlayMusic:
-                    player.playMusic("music.mp3", true);
-                    break;
-                case Op::PauseMusic:
-                    player.pauseMusic();
-                    break;
-                case Op::ResumeMusic:
-                    player.resumeMusic();
-                    break;
-                case Op::PlayEffect:
-                    player.playEffect("pop.wav", false, 1, 0, 1);
-                    break;
-                case Op::StopAllEffects:
-                    player.stopAllEffects();
-                    break;
+        engine::SilentAudioPlayer silent;
+        engine::RecordingAudioPlayer recording;
+        for (engine::AudioPlayer* player : {static_cast<engine::AudioPlayer*>(&silent),
+                                            static_cast<engine::AudioPlayer*>(&recording)}) {
+            EXPECT_FALSE(player->isMusicPlaying());
+            for (std::size_t i = 0; i < c.ops.size(); ++i) {
+                switch (c.ops[i]) {
+                    case Op::PlayMusic:
+                        player->playMusic("music.mp3", true);
+                        break;
+                    case Op::PauseMusic:
+                        player->pauseMusic();
+                        break;
+                    case Op::ResumeMusic:
+                        player->resumeMusic();
+                        break;
+                    case Op::PlayEffect:
+                        player->playEffect("pop.wav", false, 1, 0, 1);
+                        break;
+                    case Op::StopAllEffects:
+                        player->stopAllEffects();
+                        break;
+                }
+                EXPECT_EQ(player->isMusicPlaying(), c.playingAfter[i]) << "after call " << i;
             }
-            EXPECT_EQ(player.isMusicPlaying(), c.playingAfter[i]) << "after call " << i;
         }
+        EXPECT_EQ(recording.calls().size(), c.ops.size());
     }
 }
 

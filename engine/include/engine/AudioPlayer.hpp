@@ -32,8 +32,25 @@ struct AudioCall {
     friend bool operator==(const AudioCall&, const AudioCall&) = default;
 };
 
-// Plays nothing; keeps every call in order and models the music state.
-class RecordingAudioPlayer : public AudioPlayer {
+// Plays nothing and models the music state: the player of a host without sound.
+class SilentAudioPlayer : public AudioPlayer {
+public:
+    unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                        float gain) override;
+    void stopAllEffects() override {}
+    void playMusic(const std::string& file, bool loop) override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    bool isMusicPlaying() const override { return musicPlaying_; }
+
+private:
+    bool musicStarted_ = false;
+    bool musicPlaying_ = false;
+    unsigned nextId_ = 1;
+};
+
+// A silent player that also keeps every call in order, for tests to read.
+class RecordingAudioPlayer : public SilentAudioPlayer {
 public:
     unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
                         float gain) override;
@@ -41,16 +58,12 @@ public:
     void playMusic(const std::string& file, bool loop) override;
     void pauseMusic() override;
     void resumeMusic() override;
-    bool isMusicPlaying() const override { return musicPlaying_; }
 
     const std::vector<AudioCall>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
 
 private:
     std::vector<AudioCall> calls_;
-    bool musicStarted_ = false;
-    bool musicPlaying_ = false;
-    unsigned nextId_ = 1;
 };
 
 }  // namespace engine
