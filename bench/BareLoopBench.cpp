@@ -49,6 +49,7 @@
 #include "sdl/GridWarp.hpp"
 #include "sdl/OffscreenCanvas.hpp"
 #include "sdl/ParticleDrawer.hpp"
+#include "sdl/PictureStretch.hpp"
 #include "sdl/SdlHandles.hpp"
 #include "sdl/SdlTextures.hpp"
 #include "sdl/TextRenderer.hpp"
@@ -100,16 +101,6 @@ struct Op {
 };
 using FrameOps = std::vector<Op>;
 
-bool opaque(const engine::Texture& texture) {
-    const std::uint8_t* rgba = texture.pixels();
-    if (rgba == nullptr) return false;
-    const std::size_t count = static_cast<std::size_t>(texture.width()) * texture.height();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (rgba[i * 4 + 3] != 255) return false;
-    }
-    return true;
-}
-
 // A grid with one picture, as the title waves: its cells over the picture's place, as the
 // drawer warps them. False for any other grid.
 bool recordGrid(const engine::GridNode& grid, const engine::Affine& m, FrameOps& out) {
@@ -158,8 +149,10 @@ void record(const engine::Node& node, const engine::Affine& toTarget, FrameOps& 
         if (!op.texture->isEmpty() && op.texture->pixels() != nullptr && picture->opacity() > 0 &&
             host::placeCopy(m, size.width, size.height, Width, Height, op.copy)) {
             op.copy.alpha = picture->opacity();
-            op.copy.blend = opaque(*op.texture) && picture->opacity() == 255 ? SDL_BLENDMODE_NONE
-                                                                             : SDL_BLENDMODE_BLEND;
+            const engine::Texture& t = *op.texture;
+            const bool opaque = host::isOpaque(t.pixels(), t.width(), t.height());
+            op.copy.blend =
+                opaque && picture->opacity() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
             if (op.copy.turned) {
                 const SDL_FRect& f = op.copy.dstF;
                 const float half = std::hypot(f.w, f.h) / 2;
@@ -187,28 +180,6 @@ void record(const engine::Node& node, const engine::Affine& toTarget, FrameOps& 
         }
     }
     for (const auto& child : node.children()) record(*child, m, out);
-}
-
-// Nearest-pixel scaling into ARGB rows, as the drawer's copies are made.
-void stretch(const engine::Texture& texture, int width, int height, void* out, int pitch) {
-    const std::uint8_t* rgba = texture.pixels();
-    for (int y = 0; y < height; ++y) {
-        const int sy =
-            std::min(texture.height() - 1, static_cast<int>((static_cast<long long>(y) * 2 + 1) *
-                                                            texture.height() / (2LL * height)));
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out) +
-                                                     static_cast<std::ptrdiff_t>(y) * pitch);
-        for (int x = 0; x < width; ++x) {
-            const int sx =
-                std::min(texture.width() - 1, static_cast<int>((static_cast<long long>(x) * 2 + 1) *
-                                                               texture.width() / (2LL * width)));
-            const std::uint8_t* p =
-                rgba + (static_cast<std::size_t>(sy) * texture.width() + sx) * 4;
-            row[x] = static_cast<std::uint32_t>(p[3]) << 24 |
-                     static_cast<std::uint32_t>(p[0]) << 16 |
-                     static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-        }
-    }
 }
 
 // The bare loop: its own surface and renderer, the copies made before the loop, the still
@@ -303,7 +274,9 @@ private:
         void* pixels = nullptr;
         int pitch = 0;
         SDL_LockTexture(made.get(), nullptr, &pixels, &pitch);
-        stretch(texture, w, h, pixels, pitch);
+        // As the drawer's copies are made.
+        host::stretchPicture(texture.pixels(), texture.width(), texture.height(), w, h, 0, h,
+                             pixels, pitch, stretchScratch_);
         SDL_UnlockTexture(made.get());
         return made;
     }
@@ -378,6 +351,7 @@ private:
     std::map<const engine::Texture*, host::TextureHandle> originals_;
     std::map<std::tuple<const engine::Texture*, int, int>, host::TextureHandle> scaled_;
     host::TextureHandle flat_;
+    host::StretchScratch stretchScratch_;
     std::unique_ptr<host::SdlTextures> textures_;  // the warp's, unused
     std::unique_ptr<host::GridWarp> warp_;
 };
