@@ -14,22 +14,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <random>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "activities/ActivityScene.hpp"
-#include "app/GlobalState.hpp"
 #include "app/SceneManager.hpp"
 #include "engine/Engine.hpp"
-#include "engine/Log.hpp"
-#include "platform/Random.hpp"
 #include "screens/LevelScreen.hpp"
 #include "screens/ScreenFrame.hpp"
 #include "sdl/OffscreenCanvas.hpp"
-#include "sdl/TextRenderer.hpp"
+#include "support/DrawnGame.hpp"
 #include "support/Taps.hpp"
 
 namespace {
@@ -46,22 +41,9 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// An engine at 1080 x 1920 over the generated assets, text laid out as the host does, a
-// fixed random source (the same layouts and targets in every run) and the game's log kept
-// quiet (it has no Java machine here, and says so for every host call).
-struct Stage {
-    Stage() : engine({1080, 1920}), text(PM_ASSET_DIR), canvas(1080, 1920, text) {
-        engine::setLogSink([](engine::LogPriority, std::string_view, std::string_view) {});
-        engine.textureCache().setAssetRoot(PM_ASSET_DIR);
-        engine.setTextMeasurer(
-            [this](const engine::TextLabel& label) { return text.measure(label); });
-        previousRandom = platform::setRandomSource([this] { return random(); });
-        PosRandom = 0;  // drawn at load from the real source: the first activity's layout
-    }
-    ~Stage() {
-        platform::setRandomSource(std::move(previousRandom));
-        engine::setLogSink({});
-    }
+// The game at 1080 x 1920 over the generated assets, drawn as the host draws it.
+struct Stage : testsupport::DrawnGame {
+    Stage() : DrawnGame(1080, 1920, PM_ASSET_DIR, 0) {}
 
     void step() { engine.frameStep(Frame); }
     void stepAndDraw() {
@@ -87,12 +69,6 @@ struct Stage {
         for (const std::string& name : cache.names())
             benchmark::DoNotOptimize(cache.load(name)->pixels());
     }
-
-    engine::Engine engine;
-    host::TextRenderer text;
-    host::OffscreenCanvas canvas;
-    std::mt19937 random{20261227u};
-    platform::RandomSource previousRandom;
 };
 
 // Plays the activity just asked for, from its set-up to the completion popup, by eight right

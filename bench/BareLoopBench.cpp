@@ -28,22 +28,17 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "activities/ActivityScene.hpp"
-#include "app/GlobalState.hpp"
 #include "app/SceneManager.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GridNode.hpp"
-#include "engine/Log.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/Picture.hpp"
 #include "engine/Scene.hpp"
-#include "platform/Random.hpp"
 #include "screens/ScreenFrame.hpp"
 #include "sdl/CopyPlacement.hpp"
 #include "sdl/GridWarp.hpp"
@@ -52,7 +47,7 @@
 #include "sdl/PictureStretch.hpp"
 #include "sdl/SdlHandles.hpp"
 #include "sdl/SdlTextures.hpp"
-#include "sdl/TextRenderer.hpp"
+#include "support/DrawnGame.hpp"
 #include "support/Taps.hpp"
 
 namespace {
@@ -357,19 +352,8 @@ private:
 };
 
 // The game at 1080 x 1920 over the generated assets, as in ActivityBench.
-struct Stage {
-    Stage() : engine({Width, Height}), text(PM_ASSET_DIR), canvas(Width, Height, text) {
-        engine::setLogSink([](engine::LogPriority, std::string_view, std::string_view) {});
-        engine.textureCache().setAssetRoot(PM_ASSET_DIR);
-        engine.setTextMeasurer(
-            [this](const engine::TextLabel& label) { return text.measure(label); });
-        previousRandom = platform::setRandomSource([this] { return random(); });
-        PosRandom = 0;  // else drawn at load from the real source
-    }
-    ~Stage() {
-        platform::setRandomSource(std::move(previousRandom));
-        engine::setLogSink({});
-    }
+struct Stage : testsupport::DrawnGame {
+    Stage() : DrawnGame(Width, Height, PM_ASSET_DIR, 0) {}
 
     // Sets up the scene: 0 the title, 1 the first activity in play.
     bool open(int scene) {
@@ -400,11 +384,6 @@ struct Stage {
         return out;
     }
 
-    engine::Engine engine;
-    host::TextRenderer text;
-    host::OffscreenCanvas canvas;
-    std::mt19937 random{20261227u};
-    platform::RandomSource previousRandom;
     ActivityScene* activity = nullptr;
     engine::Vec2 burstAt;
 };

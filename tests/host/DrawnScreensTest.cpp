@@ -14,21 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "activities/ActivityScene.hpp"
-#include "app/GlobalState.hpp"
 #include "app/SceneManager.hpp"
 #include "engine/Engine.hpp"
-#include "engine/Log.hpp"
-#include "platform/Random.hpp"
 #include "screens/LevelScreen.hpp"
 #include "screens/ScreenFrame.hpp"
 #include "sdl/OffscreenCanvas.hpp"
 #include "sdl/TextRenderer.hpp"
+#include "support/DrawnGame.hpp"
 #include "support/Taps.hpp"
 
 namespace {
@@ -108,20 +104,9 @@ const std::vector<std::uint64_t> EarlierHashes = {
     0x17c609884bdae9a3ull, 0xfe1b363770d5ca39ull, 0x747da17d6285fca0ull, 0x8d34a25147fcc484ull,
 };
 
-class DrawnScreens : public ::testing::Test {
+class DrawnScreens : public ::testing::Test, protected testsupport::DrawnGame {
 protected:
-    DrawnScreens() : engine({Width, Height}), text(PM_TEST_ASSET_DIR), canvas(Width, Height, text) {
-        engine::setLogSink([](engine::LogPriority, std::string_view, std::string_view) {});
-        engine.textureCache().setAssetRoot(PM_TEST_ASSET_DIR);
-        engine.setTextMeasurer(
-            [this](const engine::TextLabel& label) { return text.measure(label); });
-        previousRandom = platform::setRandomSource([this] { return random(); });
-        PosRandom = 7;  // drawn at load from the real source: the first activity's layout
-    }
-    ~DrawnScreens() override {
-        platform::setRandomSource(std::move(previousRandom));
-        engine::setLogSink({});
-    }
+    DrawnScreens() : DrawnGame(Width, Height, PM_TEST_ASSET_DIR, 7) {}
 
     // One frame stepped and drawn; every CheckEvery-th also by a fresh drawer, and hashed.
     void frame() {
@@ -150,11 +135,6 @@ protected:
     }
     void tap(const engine::Node& node) { testsupport::tapNode(engine, node); }
 
-    engine::Engine engine;
-    host::TextRenderer text;
-    host::OffscreenCanvas canvas;
-    std::mt19937 random{20261227u};
-    platform::RandomSource previousRandom;
     int frames = 0;
     const char* where = "";
     std::vector<std::uint64_t> hashes;
