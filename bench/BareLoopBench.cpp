@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -230,7 +231,7 @@ private:
             }
         }
         for (const auto& [key, count] : seen) {
-            if (count == static_cast<int>(frames_.size())) flattened_.insert({key, true});
+            if (count == static_cast<int>(frames_.size())) flattened_.insert(key);
         }
         for (bool changed = true; changed;) {
             changed = false;
@@ -342,7 +343,7 @@ private:
     std::size_t next_ = 0;
     host::SurfaceHandle surface_;
     host::RendererHandle renderer_;
-    std::map<Key, bool> flattened_;
+    std::set<Key> flattened_;
     std::map<const engine::Texture*, host::TextureHandle> originals_;
     std::map<std::tuple<const engine::Texture*, int, int>, host::TextureHandle> scaled_;
     host::TextureHandle flat_;
