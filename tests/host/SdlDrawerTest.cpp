@@ -364,6 +364,9 @@ TEST(DrawerTurn, LargeTurnedPictureIsDrawnAsSdlDrawsItFromItsOwnSize) {
     engine.runFirstScene(std::move(scene));
     engine.frameStep(0);
     host::OffscreenCanvas canvas(Side, Side, text);
+    // The picture as SDL takes it, for the drawing to compare with.
+    std::vector<std::uint32_t> argb;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) argb.push_back(host::toArgb(&rgba[i]));
 
     struct Case {
         float scale, degrees;
@@ -382,10 +385,6 @@ TEST(DrawerTurn, LargeTurnedPictureIsDrawnAsSdlDrawsItFromItsOwnSize) {
         SDL_FillRect(surface.get(), nullptr, 0xff5a5a5au);
         const host::TextureHandle original{SDL_CreateTexture(
             renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 120, 90)};
-        std::vector<std::uint32_t> argb;
-        for (std::size_t i = 0; i < rgba.size(); i += 4) {
-            argb.push_back(host::toArgb(&rgba[i]));
-        }
         SDL_UpdateTexture(original.get(), nullptr, argb.data(), 120 * 4);
         SDL_SetTextureBlendMode(original.get(), SDL_BLENDMODE_BLEND);
         const engine::Affine worldToOutput{1, 0, 0, -1, 0, static_cast<float>(Side)};
