@@ -55,21 +55,18 @@ void BackdropCache::beginFrame(std::uint64_t frame, int outputWidth, int outputH
         underAt_ = None;
     }
     plan_ = Plan::None;
-    planned_ = nullptr;
     // A capture keeps more than the backdrop in use, which it replaces.
     if (enabled && !captureCopies_.empty()) {
         plan_ = Plan::Capture;
-        planned_ = &captureCopies_;
         captureUnderAt_ = None;
         backdropCopies_.clear();
         underAt_ = None;
     } else if (enabled && !backdropCopies_.empty()) {
         plan_ = Plan::Use;
-        planned_ = &backdropCopies_;
     }
     plannedBoxes_.clear();
-    if (planned_ != nullptr) {
-        for (const TextureCopy& c : *planned_) plannedBoxes_.push_back(boxOf(c));
+    if (plan_ != Plan::None) {
+        for (const TextureCopy& c : plannedCopies()) plannedBoxes_.push_back(boxOf(c));
     }
     if (!enabled) clearIfPending();
 }
@@ -126,7 +123,7 @@ void BackdropCache::submit(const TextureCopy& copy) {
         draw(copy);
         return;
     }
-    const std::vector<TextureCopy>& planned = *planned_;
+    const std::vector<TextureCopy>& planned = plannedCopies();
     if (copy.sameAs(planned[matched_])) {
         // A capture draws what it keeps as it comes, up to a batch: what comes after one is
         // drawn at the end, over the kept picture of the output before it.
@@ -162,7 +159,7 @@ void BackdropCache::submit(const ParticleBatch& batch) {
     }
     // The planned copies still to come are drawn again over the batch, in part: they must be
     // at their own size, and what the backdrop keeps from before the batch must not hold any.
-    const std::vector<TextureCopy>& planned = *planned_;
+    const std::vector<TextureCopy>& planned = plannedCopies();
     const bool fits =
         std::all_of(planned.begin() + static_cast<std::ptrdiff_t>(matched_), planned.end(),
                     [](const TextureCopy& c) { return isAtOwnSize(c); });

@@ -78,6 +78,10 @@ private:
     // Where the held batches fall, as rectangles that overlap none of the others.
     void findHoles();
     bool overlapsPlannedFrom(const SDL_Rect& box, std::size_t first) const;
+    // The plan's copies, in order; only while there is a plan.
+    const std::vector<TextureCopy>& plannedCopies() const {
+        return plan_ == Plan::Use ? backdropCopies_ : captureCopies_;
+    }
 
     SDL_Renderer* renderer_;
     int outputWidth_ = 0;
@@ -93,7 +97,6 @@ private:
     std::size_t underAt_ = None;
     std::size_t captureUnderAt_ = None;  // the same, for the capture under way
     Plan plan_ = Plan::None;
-    const std::vector<TextureCopy>* planned_ = nullptr;  // the plan's copies, in order
     std::vector<SDL_Rect> plannedBoxes_;
     std::size_t matched_ = 0;  // planned copies met so far this frame
     std::vector<Held> held_;

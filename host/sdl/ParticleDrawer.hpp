@@ -28,7 +28,7 @@ public:
     static void collect(const engine::ParticleSystem& system, const engine::Affine& m,
                         SDL_Texture* texture, float targetWidth, float targetHeight,
                         ParticleBatch& batch);
-    // The quads of collect() alone, without drawing them.
+    // The quads that collect() lays into its batch, into the caller's own lists.
     static void collectQuads(const engine::ParticleSystem& system, const engine::Affine& m,
                              float targetWidth, float targetHeight,
                              std::vector<SDL_Vertex>& vertices, std::vector<int>& indices);

@@ -19,6 +19,12 @@ namespace {
 // Below this many pixels a scaled copy saves less than making it costs.
 constexpr int ScaledCopyMinArea = 128 * 128;
 
+// Whether a placed copy is drawn from a copy of the picture at its size: the drawing and the
+// preparing of a frame must agree, or the work prepared goes unused.
+bool takesScaledCopy(const TextureCopy& copy) {
+    return !copy.turned && copy.dst.w * copy.dst.h >= ScaledCopyMinArea;
+}
+
 struct Bounds {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool any = false;
@@ -148,7 +154,7 @@ void SdlDrawer::copyQuad(std::uint64_t identity, SDL_Texture* texture, SdlTextur
         const int turnedW = static_cast<int>(copy.dstF.w);
         const int turnedH = static_cast<int>(copy.dstF.h);
         copy.texture = nullptr;
-        if (!copy.turned && copy.dst.w * copy.dst.h >= ScaledCopyMinArea) {
+        if (takesScaledCopy(copy)) {
             copy.texture = textures_.scaledCopy(*picture, copy.dst.w, copy.dst.h);
         } else if (copy.turned && textures_.keepsScaledCopies() &&
                    turnedW * turnedH >= ScaledCopyMinArea &&
@@ -176,7 +182,7 @@ void SdlDrawer::preparePictures(const engine::Node& node, const engine::Affine& 
         if (!copies || picture->opacity() == 0 ||
             !placeCopy(m, size.width, size.height, cullWidth_, cullHeight_, copy)) {
             textures_.prepare(picture->texture(), -1, -1);
-        } else if (!copy.turned && copy.dst.w * copy.dst.h >= ScaledCopyMinArea) {
+        } else if (takesScaledCopy(copy)) {
             textures_.prepare(picture->texture(), copy.dst.w, copy.dst.h);
         } else {
             textures_.prepare(picture->texture(), 0, 0);

@@ -35,9 +35,9 @@ SDL_Texture* TurnedCopies::find(std::uint64_t id, const SdlTextures::Entry& entr
     }
     // The picture as its texture at its own size holds it, scaled as SDL scales that.
     pixels_.resize(static_cast<std::size_t>(entry.width) * entry.height);
-    for (std::size_t i = 0; i < pixels_.size(); ++i) {
-        pixels_[i] = toArgb(entry.rgba + i * 4);
-    }
+    StretchScratch scratch;  // untouched at the picture's own size
+    stretchPicture(entry.rgba, entry.width, entry.height, entry.width, entry.height, 0,
+                   entry.height, pixels_.data(), entry.width * 4, scratch);
     const SurfaceHandle from{SDL_CreateRGBSurfaceWithFormatFrom(
         pixels_.data(), entry.width, entry.height, 32, entry.width * 4, SDL_PIXELFORMAT_ARGB8888)};
     const SurfaceHandle to{
