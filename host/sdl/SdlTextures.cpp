@@ -48,8 +48,10 @@ struct SdlTextures::Preparation {
         int height;
     };
 
-    std::shared_ptr<engine::Texture> source;  // held until the work is done
-    bool newEntry = false;                    // its pixels and opacity are wanted too
+    // Held until the drawing thread has waited for the work: the pool lets go of its copy of
+    // the job later, at a time of its own.
+    std::shared_ptr<engine::Texture> source;
+    bool newEntry = false;  // its pixels and opacity are wanted too
     std::vector<Stretch> stretches;
     bool posted = false;
 
@@ -202,6 +204,7 @@ void SdlTextures::finish(Entry& entry) {
         preparation->run();
     }
     preparation->wait();
+    preparation->source.reset();  // the slot alone tells whether the picture lives on
     if (preparation->newEntry || preparation->rgba == nullptr) {
         entry.rgba = preparation->rgba;
         entry.opaque = preparation->opaque;
