@@ -214,16 +214,13 @@ std::vector<engine::AudioCall> GameTest::takeAudioCalls() {
 std::vector<std::string> GameTest::takeHostCalls() { return testsupport::takeHostCalls(); }
 
 engine::Vec2 GameTest::toView(engine::Vec2 world) const {
-    return {world.x, engine.windowSize().height - world.y};
+    return testsupport::toView(engine, world);
 }
 
 void GameTest::touchDown(engine::Vec2 world) {
     engine.handleTouches(engine::TouchPhase::Began, {{0, toView(world)}});
 }
 
-void GameTest::tap(engine::Vec2 world) {
-    touchDown(world);
-    engine.handleTouches(engine::TouchPhase::Ended, {{0, toView(world)}});
-}
+void GameTest::tap(engine::Vec2 world) { testsupport::tapAt(engine, world); }
 
 }  // namespace gametest

@@ -13,6 +13,7 @@
 #include "engine/Scene.hpp"
 #include "engine/TestClock.hpp"
 #include "support/LogCapture.hpp"
+#include "support/Taps.hpp"
 
 // Readable values in failure messages.
 namespace engine {
@@ -95,11 +96,7 @@ protected:
     // The one screen of the running scene as Screen, or null.
     template <class Screen>
     Screen* runningScreen() const {
-        engine::Scene* scene = engine.runningScene();
-        if (scene == nullptr || scene->children().size() != 1) {
-            return nullptr;
-        }
-        return dynamic_cast<Screen*>(scene->children().front().get());
+        return testsupport::runningScreen<Screen>(engine);
     }
 
     // Puts the screen in a new scene and runs it: the scene is on stage after one frame.
